@@ -1,0 +1,105 @@
+// Operating-system services the program stands on, provided for Linux from a
+// terminal. Every layer reaches the system only through these calls; tests
+// replace the console, the answers and the clock through the hooks below.
+#pragma once
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// ---- Command line -------------------------------------------------------
+void setArgs(int argc, char** argv);   // called once by the entry
+int argCount();                        // arguments after the program name
+std::string arg(int n);                // argument n (1-based), "" when absent
+
+// ---- Message box --------------------------------------------------------
+enum class Buttons { OK, YESNO };
+enum class Answer { OK, YES, NO };
+// Modal: returns only once the user has answered. Lines of `text` are
+// separated by '\n'.
+Answer messageBox(const std::string& text, const std::string& caption, Buttons buttons,
+                  bool stopIcon = false, bool foreground = false);
+
+// ---- Open-file chooser --------------------------------------------------
+struct FileFilter {
+  std::string description;
+  std::string pattern;
+};
+// On confirmation `path` holds the full path of an existing file and the
+// current directory becomes its folder; returns false on cancel.
+bool chooseFile(const std::string& initialDir, const std::vector<FileFilter>& filters,
+                int filterIndex, const std::string& defaultExt, const std::string& title,
+                std::string& path);
+
+// ---- Console ------------------------------------------------------------
+void consoleCreate();                      // first line of the console
+void consoleTitle(const std::string& title);
+void consoleWrite(const std::string& line);  // one line; the newline is added
+bool consoleReadLine(std::string& line);     // false at end of input
+bool consoleKeyPending();                    // does not wait, does not consume
+void consoleWaitKey();                       // waits for a key when interactive
+void consoleRelease();
+bool stdinIsTerminal();
+bool stdoutIsTerminal();
+
+// ---- File system --------------------------------------------------------
+std::string currentDir();
+bool setCurrentDir(const std::string& dir);
+bool fileExists(const std::string& path);    // a file or a folder
+bool isDirectory(const std::string& path);
+bool makeDir(const std::string& path);       // one folder whose parent exists
+// Deletes the regular, writable, non-hidden files of the current directory
+// whose names match the wildcard pattern ('*' and '?').
+bool deleteMatching(const std::string& pattern);
+bool copyFile(const std::string& from, const std::string& to);  // replaces `to`
+bool wildcardMatch(const std::string& pattern, const std::string& name);
+
+// ---- Clock --------------------------------------------------------------
+struct ClockTime {
+  int day = 1, month = 1, year = 2000;
+  int hour = 0, minute = 0, second = 0, hundredth = 0;
+};
+ClockTime now();
+double secondsSinceMidnight();
+
+// ---- Sound and programs -------------------------------------------------
+void playWav(const std::string& path);  // synchronous; silent without a player
+// Runs $VISUAL or $EDITOR on the file and waits, when standard input is a
+// terminal; otherwise does nothing. Never goes through a shell.
+void editFileAndWait(const std::string& path);
+
+// ---- Monitor --------------------------------------------------------------
+// The progress monitor of the analysis. The entry installs a backend; without
+// one every call does nothing.
+struct MonitorBackend {
+  virtual ~MonitorBackend() = default;
+  virtual void title(const std::string& text) = 0;
+  virtual void range(int lo, int hi) = 0;
+  virtual void position(int pos) = 0;
+  virtual void text(const std::string& text) = 0;
+  virtual void flush() = 0;
+  virtual void close() = 0;
+};
+void setMonitor(MonitorBackend* backend);  // not owned; nullptr removes it
+MonitorBackend* monitor();
+void monitorTitle(const std::string& text);
+void monitorRange(int lo, int hi);
+void monitorPosition(int pos);
+void monitorText(const std::string& text);
+void monitorFlush();
+void monitorClose();
+
+// ---- Test hooks -----------------------------------------------------------
+struct Hooks {
+  std::function<void(const std::string&)> consoleOut;  // replaces stdout
+  std::function<bool(std::string&)> consoleIn;         // replaces stdin
+  std::function<ClockTime()> clock;                    // replaces the clock
+  std::function<void(const std::string&)> sound;       // records playWav
+  std::function<void(const std::string&)> editor;      // records editFileAndWait
+};
+Hooks& hooks();
+void resetHooks();
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+// Start-up: program folder, files, language, working directory, Output File.
+#pragma once
+#include "fileio/text.h"
+
+namespace control {
+
+// From the program start to the opening of the Output File: on return the
+// working directory is current, the Geometry File is open on unit 1 at its
+// first line and the Output File on unit 2.
+void STARTUP();
+// Opens the Loading File on unit 1, asking once more when it cannot be opened.
+void OPENINC();
+void SELDAT(fileio::Path& path);
+void SELINC(fileio::Path& path);
+void MKWORKDIR(const std::string& name, fileio::Path& workdir);
+
+}  // namespace control

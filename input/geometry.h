@@ -1,0 +1,19 @@
+// Reading and checking of the Geometry File.
+#pragma once
+
+namespace input {
+
+// Comment lines and title, header, restraints, elastic supports (with the
+// node records and tables they need), with their echoes.
+void READHEAD();
+void CHECK1();     // returns only when the head is accepted
+void READUNITS();  // the three unit lines
+void COUNTEQ();    // FIXED of every node, NEQ, the console line
+void EQTABLE();
+void NUMBEREQ();
+void DAT(int& NMAT);  // heading line to the end of the material section
+void INCIDENCE();
+void BANDWIDTH();
+void DOFNODE(int k, int& node, int& direction);
+
+}  // namespace input

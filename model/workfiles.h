@@ -1,0 +1,53 @@
+// The binary work files: record layouts and numbering. Node records are
+// addressed step*NN + node, element records step*NEL + element, "p.unf" and
+// "x.unf" by the node alone. Every record is read or written whole.
+#pragma once
+#include "model/model.h"
+
+namespace model {
+
+// Units of the work files and exports.
+constexpr int U_EL = 4;    // "el.unf"
+constexpr int U_U3 = 6;    // "u3.unf"
+constexpr int U_P = 7;     // "p.unf"
+constexpr int U_U01 = 8;   // "u01.unf"
+constexpr int U_U2 = 9;    // "u2.unf"
+constexpr int U_X = 10;    // "x.unf"
+constexpr int U_SEQ = 11;  // "nei.unf", "elem0.unf", "cm.unf"
+
+int nodeRec(int step, int node);   // step*NN + node
+int elemRec(int step, int elem);   // step*NEL + element
+
+// Openings (status from the caller: NEW for a fresh run, OLD otherwise).
+void openU01(fileio::Status st);   // unit 8, 8*NGL bytes
+void openU2(fileio::Status st);    // unit 9, 4*NGL bytes
+void openU3(fileio::Status st);    // unit 6, 4*NGL bytes
+void openP(fileio::Status st);     // unit 7, 8*NGL bytes
+void openX(fileio::Status st);     // unit 10, 4*NGL bytes
+void openEl(fileio::Status st);    // unit 4, 4*NGL + 28 bytes
+
+// "u01.unf": displacements X(1..NGL) and velocities V(1..NGL).
+void readMotion(int step, int node, REAL* X, REAL* V);
+void writeMotion(int step, int node, const REAL* X, const REAL* V);
+// "u2.unf": accelerations.
+void readAcc(int step, int node, REAL* A);
+void writeAcc(int step, int node, const REAL* A);
+// "u3.unf": time derivatives of the accelerations (X.KV.).
+void readRate(int step, int node, REAL* R);
+void writeRate(int step, int node, const REAL* R);
+// "p.unf": current load P and load PN at the next point (or amplitudes).
+void readLoad(int node, REAL* P, REAL* PN);
+void writeLoad(int node, const REAL* P, const REAL* PN);
+// "x.unf": coordinates.
+void readCoord(int node, REAL* x);
+void writeCoord(int node, const REAL* x);
+// "el.unf": the STATEREC fields in order.
+void readState(int step, int elem, STATEREC& s);
+void writeState(int step, int elem, const STATEREC& s);
+
+// Sequential exports (opened "unknown", closed right after writing).
+void writeNei();    // "nei.unf": INCID of every node
+void writeElem0();  // "elem0.unf": IN, FN, AREA, L0, N0, E0FAC per element
+void writeCm();     // "cm.unf": CMASS per node
+
+}  // namespace model

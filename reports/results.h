@@ -1,0 +1,9 @@
+// Results reports of a loading case.
+#pragma once
+
+namespace reports {
+
+void HISTREP();
+void EXTREMES(float status);
+
+}  // namespace reports

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace reports {
+
+void ECHOSTRRO(int NMAT);
+void ECHOSTREN(int NMAT);
+
+}  // namespace reports

@@ -1,0 +1,10 @@
+#!/bin/bash
+# Builds the program and its tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${BUILD:-build-tests}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR_SANITIZE=ON >/dev/null
+cmake --build "$BUILD" -j "$(nproc)"
+export ASAN_OPTIONS=detect_leaks=0
+ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"
