@@ -116,4 +116,8 @@ void allocStates0();  // STATES0(NEL) with CHORD(NGL)
 void initElems();     // every element record and state to its initial values
 void releaseRecords();  // NODES, ELEMS, STATES
 
+// Material type 1..5 of element e from LASTEL; an element beyond the last type
+// stops the program.
+int ELEMTYPE(int e);
+
 }  // namespace model
