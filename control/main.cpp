@@ -1,17 +1,3 @@
-// Program entry: console, run sequence, exit status.
-#include "control/driver.h"
-#include "control/platform.h"
-#include "fileio/fileio.h"
+#include "control/entry.h"
 
-int main(int argc, char** argv) {
-  platform::setArgs(argc, argv);
-  try {
-    platform::consoleCreate();
-    control::DRIVER();
-  } catch (const fileio::ProgramEnd& end) {
-    fileio::closeAll();
-    return end.status;
-  }
-  fileio::closeAll();
-  return 0;
-}
+int main(int argc, char** argv) { return control::WinMain(argc, argv); }
