@@ -1,0 +1,263 @@
+// Terminal side of the platform layer: command line, console, message boxes
+// and the open-file chooser, all on standard input and output (or the hooks).
+#include <poll.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "control/platform.h"
+
+namespace platform {
+
+namespace {
+
+std::vector<std::string>& args() {
+  static std::vector<std::string> a;
+  return a;
+}
+
+// Standard input read straight from its descriptor, so that the key test can
+// look at what is buffered here and at the descriptor without consuming.
+struct StdinReader {
+  std::string buf;
+  bool readMore() {
+    char chunk[4096];
+    for (;;) {
+      ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+      if (n > 0) {
+        buf.append(chunk, static_cast<std::size_t>(n));
+        return true;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      return false;  // end of input or an error
+    }
+  }
+  bool readLine(std::string& line) {
+    std::size_t nl;
+    while ((nl = buf.find('\n')) == std::string::npos) {
+      if (!readMore()) {
+        if (buf.empty()) return false;
+        line.swap(buf);  // a last line without its line feed
+        buf.clear();
+        return true;
+      }
+    }
+    line.assign(buf, 0, nl);
+    buf.erase(0, nl + 1);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+  }
+  bool pending() const {
+    if (!buf.empty()) return true;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP)) != 0;
+  }
+};
+
+StdinReader& stdinReader() {
+  static StdinReader r;
+  return r;
+}
+
+// A line taken from the input hook by the key test, handed to the next read.
+std::optional<std::string>& hookedPending() {
+  static std::optional<std::string> p;
+  return p;
+}
+
+std::string trimBlanks(const std::string& s) {
+  std::size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  std::size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void writeLines(const std::string& text) {
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t nl = text.find('\n', start);
+    consoleWrite(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+}
+
+Answer askYesNo() {
+  for (;;) {
+    consoleWrite("[Y]es / [N]o (Enter = Yes): ");
+    std::string line;
+    if (!consoleReadLine(line)) return Answer::YES;
+    std::string a = lower(trimBlanks(line));
+    if (a.empty() || a == "y" || a == "yes") return Answer::YES;
+    if (a == "n" || a == "no") return Answer::NO;
+  }
+}
+
+// The longest path the program's path texts hold.
+constexpr std::size_t kMaxPath = 260;
+
+// Path typed in the chooser, taken from `base` when relative, made absolute.
+std::filesystem::path resolveTyped(const std::string& typed, const std::string& base) {
+  namespace fs = std::filesystem;
+  fs::path p(typed);
+  if (p.is_relative()) p = fs::path(base.empty() ? currentDir() : base) / p;
+  return p.lexically_normal();
+}
+
+// The typed name, or the name with the default extension when only that exists.
+std::optional<std::filesystem::path> existingChoice(const std::string& typed,
+                                                    const std::string& base,
+                                                    const std::string& defaultExt) {
+  std::filesystem::path p = resolveTyped(typed, base);
+  if (fileExists(p.string()) && !isDirectory(p.string())) return p;
+  if (!defaultExt.empty() && !p.has_extension()) {
+    std::filesystem::path q = p;
+    q += "." + defaultExt;
+    if (fileExists(q.string()) && !isDirectory(q.string())) return q;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// ---- Test hooks -------------------------------------------------------------
+Hooks& hooks() {
+  static Hooks h;
+  return h;
+}
+
+void resetHooks() {
+  hooks() = Hooks();
+  hookedPending().reset();
+}
+
+// ---- Command line -------------------------------------------------------------
+void setArgs(int argc, char** argv) {
+  args().clear();
+  for (int i = 1; i < argc; ++i) args().emplace_back(argv[i] ? argv[i] : "");
+}
+
+int argCount() { return static_cast<int>(args().size()); }
+
+std::string arg(int n) {
+  if (n < 1 || n > argCount()) return "";
+  return args()[static_cast<std::size_t>(n - 1)];
+}
+
+// ---- Console --------------------------------------------------------------------
+void consoleCreate() {
+  consoleWrite("This is the console for VEK Output ");
+  consoleWrite("");
+}
+
+void consoleTitle(const std::string& title) {
+  if (hooks().consoleOut || !stdoutIsTerminal()) return;
+  std::string clean;
+  for (char c : title)
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) clean += c;
+  std::fputs(("\033]0;" + clean + "\007").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+void consoleWrite(const std::string& line) {
+  if (hooks().consoleOut) {
+    hooks().consoleOut(line);
+    return;
+  }
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+bool consoleReadLine(std::string& line) {
+  if (hooks().consoleIn) {
+    if (hookedPending()) {
+      line = *hookedPending();
+      hookedPending().reset();
+      return true;
+    }
+    return hooks().consoleIn(line);
+  }
+  std::fflush(stdout);
+  return stdinReader().readLine(line);
+}
+
+bool consoleKeyPending() {
+  if (hooks().consoleIn) {
+    if (hookedPending()) return true;
+    std::string line;
+    if (!hooks().consoleIn(line)) return false;
+    hookedPending() = line;
+    return true;
+  }
+  return stdinReader().pending();
+}
+
+void consoleWaitKey() {
+  std::string line;
+  if (hooks().consoleIn) {
+    consoleReadLine(line);
+    return;
+  }
+  if (stdinIsTerminal()) consoleReadLine(line);
+}
+
+void consoleRelease() { std::fflush(stdout); }
+
+bool stdinIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool stdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+// ---- Message box ------------------------------------------------------------------
+Answer messageBox(const std::string& text, const std::string& caption, Buttons buttons,
+                  bool stopIcon, bool /*foreground*/) {
+  consoleWrite((stopIcon ? "[!] " : "") + caption);
+  writeLines(text);
+  if (buttons == Buttons::OK) return Answer::OK;
+  return askYesNo();
+}
+
+// ---- Open-file chooser ----------------------------------------------------------------
+bool chooseFile(const std::string& initialDir, const std::vector<FileFilter>& filters,
+                int filterIndex, const std::string& defaultExt, const std::string& title,
+                std::string& path) {
+  consoleWrite(title);
+  for (std::size_t i = 0; i < filters.size(); ++i) {
+    bool chosen = static_cast<int>(i) + 1 == filterIndex;
+    consoleWrite((chosen ? "  Files: " : "         ") + filters[i].description);
+  }
+  if (!initialDir.empty()) consoleWrite("  Folder: " + initialDir);
+  for (;;) {
+    consoleWrite("  File name (empty line = cancel): ");
+    std::string line;
+    if (!consoleReadLine(line)) return false;
+    std::string typed = trimBlanks(line);
+    if (typed.empty()) return false;
+    std::optional<std::filesystem::path> p = existingChoice(typed, initialDir, defaultExt);
+    if (!p) {
+      consoleWrite("  File not found: " + typed);
+      continue;
+    }
+    std::string full = p->string();
+    if (full.size() > kMaxPath) {
+      consoleWrite("  Path longer than 260 characters: " + full);
+      continue;
+    }
+    if (!setCurrentDir(p->parent_path().string())) {
+      consoleWrite("  Folder cannot be entered: " + p->parent_path().string());
+      continue;
+    }
+    path = full;
+    return true;
+  }
+}
+
+}  // namespace platform
