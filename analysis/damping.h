@@ -1,0 +1,22 @@
+// Damping entries and their derivatives with respect to the displacements,
+// computed on demand for a pair of equation numbers. KREC selects the step of
+// the velocities read from "u01.unf": IDT+KREC-1, or step 0 when IDT = 0.
+#pragma once
+
+namespace analysis {
+
+// Rayleigh entry alfa_d*M(I,J) + beta_d*K0(I,J).
+float RAYLCIJ(const int& I, const int& J);
+// Entry of the axial dashpots of the structural damping.
+float STRCIJ(const int& I, const int& J);
+// Entry of the aerodynamic drag (couples the directions of one node only).
+float AEROCIJ(const int& KREC, const int& I, const int& J);
+// Derivative of the dashpot forces.
+float STRDKIJ(const int& KREC, const int& I, const int& J);
+// Derivative of the drag forces.
+float AERODKIJ(const int& KREC, const int& I, const int& J);
+
+// W = the part of V (NGL values) normal to E, a vector of length L; WN = |W|.
+void NORMVEL(float* W, float& WN, const float* E, const float* V, const float& L);
+
+}  // namespace analysis

@@ -1,0 +1,47 @@
+// Rules shared by the entry functions, the nodal forces and the element
+// states: the guarded quotient, the joining element of two nodes, and the
+// step whose motion a record selector chooses.
+#pragma once
+#include "model/model.h"
+#include "model/workfiles.h"
+
+namespace analysis {
+
+// Per-node work vectors hold at most three directions.
+constexpr int MAXDIR = 3;
+
+// A quotient whose divisor of exactly 0 gives 0. The divisors guarded so are:
+// a stretch or its square, 0 only when the end nodes of an element coincide
+// (the element then has no direction, so it carries no axial force and every
+// term along or across its axis is 0); an initial length, 0 only for an
+// element of zero length, which takes no part in the analysis; the length of
+// a normal velocity, where 0 is the limit of the drag and of its derivative.
+template <typename T>
+inline T quot(T num, T den) {
+  return den == T(0) ? T(0) : num / den;
+}
+
+// First element, in slot order of the incidence list of node nI, with an end
+// at node nJ; 0 when no element joins them.
+inline int joinElem(const model::Model& m, int nI, int nJ) {
+  const model::NODEREC& nd = m.NODES(nI);
+  for (int s = 1; s <= m.MAX; ++s) {
+    const int e = nd.INCID(s);
+    if (e != 0 && (m.ELEMS(e).IN == nJ || m.ELEMS(e).FN == nJ)) return e;
+  }
+  return 0;
+}
+
+// Step of the "u01.unf" records chosen by the record selector KREC: the
+// previous step (0) or the current one (1); step 0 while IDT is 0.
+inline int motionStep(const model::Model& m, int KREC) {
+  return m.IDT == 0 ? 0 : m.IDT + KREC - 1;
+}
+
+// Velocity vector of a node at a step.
+inline void readVelocity(int step, int node, float* V) {
+  float X[MAXDIR];
+  model::readMotion(step, node, X, V);
+}
+
+}  // namespace analysis

@@ -1,0 +1,23 @@
+// Element forces acting on a node, for the step right-hand side: internal
+// axial forces, dashpot and drag forces, Rayleigh damping forces. All are
+// resisting forces. Vectors hold NGL values.
+#pragma once
+
+namespace analysis {
+
+// Internal force of equation Q: the sum of +-CHORD(d)*NAX over the elements
+// of its node (+ in the odd incidence slots, - in the even ones).
+float INTFORCE(const int& Q);
+// F = dashpot force vector at NODE from the velocities selected by KREC.
+void STRFORCE(const int& KREC, const int& NODE, float* F);
+// F = drag force vector at NODE from its velocity selected by KREC.
+void AEROFORCE(const int& KREC, const int& NODE, float* F);
+// Row Q of the Rayleigh damping matrix times the velocities.
+float RAYLFORCE(const int& KREC, const int& Q);
+
+// OUT = projection of V on the direction of D, D of length L.
+void AXISPROJ(float* OUT, const float* D, const float* V, const float& L);
+// OUT = W*|W|, W the part of V normal to E (E of length L).
+void DRAGVEC(float* OUT, const float* E, const float* V, const float& L);
+
+}  // namespace analysis
