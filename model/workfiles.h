@@ -2,6 +2,7 @@
 // addressed step*NN + node, element records step*NEL + element, "p.unf" and
 // "x.unf" by the node alone. Every record is read or written whole.
 #pragma once
+#include "fileio/fileio.h"
 #include "model/model.h"
 
 namespace model {

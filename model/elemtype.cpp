@@ -1,0 +1,16 @@
+// Material type of an element from the last element number of each type.
+#include "fileio/fileio.h"
+#include "model/model.h"
+
+namespace model {
+
+int ELEMTYPE(int e) {
+  const Model& m = M();
+  if (e <= m.LASTEL(1)) return 1;
+  for (int t = 2; t <= 5; ++t)
+    if (e <= m.LASTEL(t)) return t;
+  fileio::write(fileio::CON, {" * Element:", e, " - Tip nedefinit"});
+  fileio::stop("");
+}
+
+}  // namespace model

@@ -1,0 +1,181 @@
+// Work-file records: every value 4 bytes little-endian, packed in the order
+// of the record layout, whole records only.
+#include "model/workfiles.h"
+
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "fileio/fileio.h"
+
+namespace model {
+
+namespace {
+
+constexpr int kMaxNGL = 3;
+constexpr std::size_t kMaxRecord = 4 * kMaxNGL + 28;  // "el.unf", the longest record
+
+// Packs and unpacks 4-byte little-endian values at a moving position.
+class Packer {
+ public:
+  explicit Packer(unsigned char* p) : p_(p) {}
+  void putInt(std::int32_t v) {
+    auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) *p_++ = static_cast<unsigned char>(u >> (8 * i));
+  }
+  void put(REAL v) { putInt(std::bit_cast<std::int32_t>(v)); }
+  void put(const REAL* v, int n) {
+    for (int k = 0; k < n; ++k) put(v[k]);
+  }
+  std::int32_t getInt() {
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(*p_++) << (8 * i);
+    return static_cast<std::int32_t>(u);
+  }
+  REAL get() { return std::bit_cast<REAL>(getInt()); }
+  void get(REAL* v, int n) {
+    for (int k = 0; k < n; ++k) v[k] = get();
+  }
+
+ private:
+  unsigned char* p_;
+};
+
+// NGL as the record layouts need it; anything else is a broken invariant
+// that must not overrun the record buffers.
+int ngl(int unit) {
+  int n = M().NGL;
+  if (n < 1 || n > kMaxNGL) fileio::fail("work-file record for NGL outside 1 to 3", unit);
+  return n;
+}
+
+std::size_t vecBytes(int unit) { return 4u * static_cast<std::size_t>(ngl(unit)); }
+
+void openDirect(int unit, const char* name, fileio::Status st, std::size_t recl) {
+  fileio::open(unit, name, st, fileio::Access::DIRECT, fileio::Form::UNFORMATTED,
+               static_cast<int>(recl));
+}
+
+// Records of one vector (u2, u3, x) or two vectors (u01, p).
+void writeVecs(int unit, int rec, const REAL* a, const REAL* b) {
+  unsigned char buf[kMaxRecord];
+  Packer p(buf);
+  const int n = ngl(unit);
+  p.put(a, n);
+  if (b) p.put(b, n);
+  fileio::dwrite(unit, rec, buf, (b ? 2 : 1) * vecBytes(unit));
+}
+
+void readVecs(int unit, int rec, REAL* a, REAL* b) {
+  unsigned char buf[kMaxRecord];
+  const int n = ngl(unit);
+  fileio::dread(unit, rec, buf, (b ? 2 : 1) * vecBytes(unit));
+  Packer p(buf);
+  p.get(a, n);
+  if (b) p.get(b, n);
+}
+
+// One framed record per item of an export, the unit closed after the last.
+template <typename Fill>
+void exportRecords(const char* name, int count, std::size_t bytes, Fill fill) {
+  fileio::open(U_SEQ, name, fileio::Status::UNKNOWN, fileio::Access::SEQUENTIAL,
+               fileio::Form::UNFORMATTED);
+  std::vector<unsigned char> buf(bytes);
+  for (int i = 1; i <= count; ++i) {
+    Packer p(buf.data());
+    fill(i, p);
+    fileio::bwrite(U_SEQ, buf.data(), bytes);
+  }
+  fileio::close(U_SEQ);
+}
+
+}  // namespace
+
+int nodeRec(int step, int node) { return step * M().NN + node; }
+int elemRec(int step, int elem) { return step * M().NEL + elem; }
+
+void openU01(fileio::Status st) { openDirect(U_U01, "u01.unf", st, 2 * vecBytes(U_U01)); }
+void openU2(fileio::Status st) { openDirect(U_U2, "u2.unf", st, vecBytes(U_U2)); }
+void openU3(fileio::Status st) { openDirect(U_U3, "u3.unf", st, vecBytes(U_U3)); }
+void openP(fileio::Status st) { openDirect(U_P, "p.unf", st, 2 * vecBytes(U_P)); }
+void openX(fileio::Status st) { openDirect(U_X, "x.unf", st, vecBytes(U_X)); }
+void openEl(fileio::Status st) { openDirect(U_EL, "el.unf", st, vecBytes(U_EL) + 28); }
+
+void readMotion(int step, int node, REAL* X, REAL* V) {
+  readVecs(U_U01, nodeRec(step, node), X, V);
+}
+void writeMotion(int step, int node, const REAL* X, const REAL* V) {
+  writeVecs(U_U01, nodeRec(step, node), X, V);
+}
+void readAcc(int step, int node, REAL* A) { readVecs(U_U2, nodeRec(step, node), A, nullptr); }
+void writeAcc(int step, int node, const REAL* A) {
+  writeVecs(U_U2, nodeRec(step, node), A, nullptr);
+}
+void readRate(int step, int node, REAL* R) { readVecs(U_U3, nodeRec(step, node), R, nullptr); }
+void writeRate(int step, int node, const REAL* R) {
+  writeVecs(U_U3, nodeRec(step, node), R, nullptr);
+}
+void readLoad(int node, REAL* P, REAL* PN) { readVecs(U_P, node, P, PN); }
+void writeLoad(int node, const REAL* P, const REAL* PN) { writeVecs(U_P, node, P, PN); }
+void readCoord(int node, REAL* x) { readVecs(U_X, node, x, nullptr); }
+void writeCoord(int node, const REAL* x) { writeVecs(U_X, node, x, nullptr); }
+
+void readState(int step, int elem, STATEREC& s) {
+  const int n = ngl(U_EL);
+  unsigned char buf[kMaxRecord];
+  fileio::dread(U_EL, elemRec(step, elem), buf, vecBytes(U_EL) + 28);
+  if (s.CHORD.size() != n) s.CHORD.allocate(n);
+  Packer p(buf);
+  p.get(s.CHORD.data(), n);
+  s.LAMBDA = p.get();
+  s.NAX = p.get();
+  s.ISEG = p.getInt();
+  s.SIGREF = p.get();
+  s.ET = p.get();
+  s.SIG = p.get();
+  s.LAMREF = p.get();
+}
+
+void writeState(int step, int elem, const STATEREC& s) {
+  const int n = ngl(U_EL);
+  unsigned char buf[kMaxRecord];
+  Packer p(buf);
+  for (int k = 1; k <= n; ++k) p.put(k <= s.CHORD.size() ? s.CHORD(k) : 0.0f);
+  p.put(s.LAMBDA);
+  p.put(s.NAX);
+  p.putInt(s.ISEG);
+  p.put(s.SIGREF);
+  p.put(s.ET);
+  p.put(s.SIG);
+  p.put(s.LAMREF);
+  fileio::dwrite(U_EL, elemRec(step, elem), buf, vecBytes(U_EL) + 28);
+}
+
+void writeNei() {
+  const Model& m = M();
+  const int max = m.MAX > 0 ? m.MAX : 0;
+  exportRecords("nei.unf", m.NN, 4u * static_cast<std::size_t>(max), [&](int n, Packer& p) {
+    const Vec1<int>& inc = m.NODES(n).INCID;
+    for (int k = 1; k <= max; ++k) p.putInt(k <= inc.size() ? inc(k) : 0);
+  });
+}
+
+void writeElem0() {
+  const Model& m = M();
+  exportRecords("elem0.unf", m.NEL, 24, [&](int e, Packer& p) {
+    const ELEMREC& r = m.ELEMS(e);
+    p.putInt(r.IN);
+    p.putInt(r.FN);
+    p.put(r.AREA);
+    p.put(r.L0);
+    p.put(r.N0);
+    p.put(r.E0FAC);
+  });
+}
+
+void writeCm() {
+  const Model& m = M();
+  exportRecords("cm.unf", m.NN, 4, [&](int n, Packer& p) { p.put(m.NODES(n).CMASS); });
+}
+
+}  // namespace model
