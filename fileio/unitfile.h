@@ -1,0 +1,78 @@
+// Inside the file layer: the connection of one unit and the operations that
+// the connection table, the free-format reader and the binary records share.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fileio/fileio.h"
+
+namespace fileio::detail {
+
+// In-process cache of a direct-access file: fixed-size pages, a bounded number
+// of them, the least recently used one written back when a new page is needed.
+// `size` is the logical size of the file, buffered writes included.
+class PageCache {
+ public:
+  PageCache(std::FILE* f, std::int64_t size);
+  std::int64_t size() const { return size_; }
+  // Each returns false when the file system refuses the transfer.
+  bool read(std::int64_t offset, void* data, std::size_t n);
+  bool write(std::int64_t offset, const void* data, std::size_t n);  // nullptr: zeros
+  bool flush();  // every changed page to the file
+
+ private:
+  struct Page {
+    std::int64_t index = -1;
+    bool dirty = false;
+    std::uint64_t used = 0;
+    std::vector<unsigned char> bytes;
+  };
+  Page* page(std::int64_t index);    // nullptr when the file refuses a transfer
+  Page* lookup(std::int64_t index);  // a cached page, or one loaded in place of the oldest
+  bool load(Page& p, std::int64_t index);
+  bool store(Page& p);
+  template <class Copy>
+  bool transfer(std::int64_t offset, std::size_t n, bool writing, Copy copy);
+
+  std::FILE* f_;
+  std::int64_t size_;      // logical size
+  std::int64_t onDisk_;    // bytes the file holds on disk
+  std::uint64_t clock_ = 0;
+  Page* last_ = nullptr;   // the page of the latest access
+  Page* prev_ = nullptr;   // the page used before it
+  std::vector<Page> pages_;
+};
+
+// A record left open by "$" on a unit or on the console.
+struct OpenRecord {
+  std::string text;
+  bool open = false;
+};
+
+struct Connection {
+  std::string name;  // as given, trailing blanks removed
+  std::string path;  // absolute, fixed at the open
+  Access access = Access::SEQUENTIAL;
+  bool formatted = true;
+  int recl = 0;
+  std::FILE* f = nullptr;
+  enum class Mode { IDLE, READING, WRITING } mode = Mode::IDLE;
+  OpenRecord record;                 // sequential text only
+  std::unique_ptr<PageCache> cache;  // direct access only
+};
+
+Connection* find(int unit);  // nullptr when the unit has no connection
+// The connection a sequential write uses: the existing one, or the default
+// file "fort.N" in the current directory.
+Connection& forWriting(int unit, bool formatted);
+// Appends bytes at the write position; the first write after an open or a
+// read cuts the file there. A refusal ends the run.
+void put(Connection& c, int unit, const void* data, std::size_t n);
+// The next line of a text unit or of the console, CR before LF dropped;
+// false at the end of the file.
+bool nextLine(int unit, std::string& line);
+
+}  // namespace fileio::detail

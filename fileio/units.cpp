@@ -1,0 +1,342 @@
+// The connection table: opening and closing units, text lines to files and
+// to the console, the "$" open records, and the two ways the run ends here
+// (stop and the layer's error message).
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "control/platform.h"
+#include "fileio/fileio.h"
+#include "fileio/unitfile.h"
+
+namespace fileio {
+
+namespace fs = std::filesystem;
+using detail::Connection;
+using detail::OpenRecord;
+
+namespace {
+
+constexpr std::size_t TEXT_BUFFER = 64 * 1024;
+constexpr int ERROR_STATUS = 2;
+
+std::vector<std::unique_ptr<Connection>>& table() {
+  static std::vector<std::unique_ptr<Connection>> units;
+  return units;
+}
+
+OpenRecord& consoleRecord() {
+  static OpenRecord record;
+  return record;
+}
+
+std::string unitName(int unit) {
+  return unit == CON ? std::string("the console") : "unit " + std::to_string(unit);
+}
+
+std::string errorMessage(std::string_view what, int unit, const std::string& file) {
+  std::string m = " * File error on " + unitName(unit);
+  if (!file.empty()) m += ", file \"" + file + "\"";
+  return m + ": " + std::string(what);
+}
+
+std::string systemReason() { return std::strerror(errno); }
+
+void writeConsoleLine(const std::string& line) { platform::consoleWrite(line); }
+
+void endConsoleRecord() {
+  OpenRecord& r = consoleRecord();
+  if (!r.open) return;
+  std::string text = std::move(r.text);
+  r = {};
+  writeConsoleLine(text);
+}
+
+// Appends bytes at the write position; returns why the file system refused
+// them, "" when written. The first write after an open or a read cuts the
+// file at the position.
+std::string putBytes(Connection& c, const void* data, std::size_t n) {
+  if (c.mode != Connection::Mode::WRITING) {
+    std::fseek(c.f, 0, SEEK_CUR);  // required between reading and writing
+    const long pos = std::ftell(c.f);
+    std::error_code ec;
+    const auto size = fs::file_size(c.path, ec);
+    if (!ec && pos >= 0 && static_cast<std::uintmax_t>(pos) < size) {
+      fs::resize_file(c.path, static_cast<std::uintmax_t>(pos), ec);
+      if (ec) return "the file system refused the write (" + ec.message() + ")";
+    }
+    c.mode = Connection::Mode::WRITING;
+  }
+  if (std::fwrite(data, 1, n, c.f) != n) return "the file system refused the write (" + systemReason() + ")";
+  return "";
+}
+
+std::string putLine(Connection& c, const std::string& line) {
+  std::string why = putBytes(c, line.data(), line.size());
+  return why.empty() ? putBytes(c, "\r\n", 2) : why;
+}
+
+// Ends the unit's open record, writes everything buffered and releases the
+// file. Returns the error message, "" when all went well.
+std::string release(int unit) {
+  auto& units = table();
+  if (unit < 0 || static_cast<std::size_t>(unit) >= units.size() || !units[unit]) return "";
+  std::unique_ptr<Connection> c = std::move(units[unit]);
+  std::string why = c->record.open ? putLine(*c, c->record.text) : "";
+  if (c->cache && !c->cache->flush() && why.empty()) why = "the file system refused the write";
+  if (std::fclose(c->f) != 0 && why.empty()) why = "the file system refused the write";
+  return why.empty() ? why : errorMessage(why, unit, c->name);
+}
+
+// Closes every unit; returns the first error message.
+std::string closeEvery() {
+  endConsoleRecord();
+  std::string first;
+  for (std::size_t u = 0; u < table().size(); ++u) {
+    std::string why = release(static_cast<int>(u));
+    if (first.empty()) first = why;
+  }
+  return first;
+}
+
+[[noreturn]] void endWithError(const std::string& message) {
+  endConsoleRecord();
+  writeConsoleLine(message);
+  std::cerr << message << '\n';
+  closeEvery();
+  throw ProgramEnd{ERROR_STATUS};
+}
+
+std::string absolutePath(const std::string& name) {
+  std::error_code ec;
+  fs::path p = fs::absolute(name, ec);
+  return ec ? name : p.lexically_normal().string();
+}
+
+// Connects the unit; returns why it could not, "" on success.
+std::string connect(int unit, const std::string& name, const std::string& path, Status status,
+                    Access access, Form form, int recl) {
+  if (name.empty()) return "no file name";
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  const bool there = fs::exists(st);
+  if (there && fs::is_directory(st)) return "it is a folder";
+  if (status == Status::OLD && !there) return "the file does not exist";
+  if (status == Status::NEW && there) return "the file already exists";
+  if (access == Access::DIRECT && recl <= 0) return "no record length for direct access";
+  std::FILE* f = std::fopen(path.c_str(), there ? "r+b" : "w+b");
+  if (!f && there) f = std::fopen(path.c_str(), "rb");  // a read-only file can still be read
+  if (!f) return "the file system refused the open (" + systemReason() + ")";
+
+  auto c = std::make_unique<Connection>();
+  c->name = name;
+  c->path = path;
+  c->access = access;
+  c->recl = recl;
+  c->f = f;
+  if (access == Access::DIRECT) {
+    c->formatted = false;
+    std::setvbuf(f, nullptr, _IONBF, 0);  // the page cache does the buffering
+    const auto size = there ? static_cast<std::int64_t>(fs::file_size(path, ec)) : 0;
+    c->cache = std::make_unique<detail::PageCache>(f, ec ? 0 : size);
+  } else {
+    c->formatted = form != Form::UNFORMATTED;
+    std::setvbuf(f, nullptr, _IOFBF, TEXT_BUFFER);
+    if (access == Access::APPEND) std::fseek(f, 0, SEEK_END);
+  }
+  auto& units = table();
+  if (static_cast<std::size_t>(unit) >= units.size()) units.resize(static_cast<std::size_t>(unit) + 1);
+  units[unit] = std::move(c);
+  return "";
+}
+
+[[noreturn]] void failOpen(int unit, const std::string& name, const std::string& why) {
+  endWithError(errorMessage("cannot open \"" + name + "\": " + why, unit, ""));
+}
+
+void startReading(Connection& c) {
+  if (c.mode == Connection::Mode::READING) return;
+  std::fflush(c.f);
+  std::fseek(c.f, 0, SEEK_CUR);
+  c.mode = Connection::Mode::READING;
+}
+
+// One line of a text file without its line end; false at the end of the file.
+bool fileLine(std::FILE* f, std::string& line) {
+  line.clear();
+  int ch = EOF;
+  bool any = false;
+  while ((ch = std::getc(f)) != EOF) {
+    any = true;
+    if (ch == '\n') break;
+    line.push_back(static_cast<char>(ch));
+  }
+  if (ch == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
+  return any;
+}
+
+void writeLines(int unit, const std::vector<std::string>& lines, std::size_t count) {
+  if (unit == CON) {
+    for (std::size_t i = 0; i < count; ++i) writeConsoleLine(lines[i]);
+    return;
+  }
+  Connection& c = detail::forWriting(unit, true);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string why = putLine(c, lines[i]);
+    if (!why.empty()) fail(why, unit);
+  }
+}
+
+OpenRecord& recordOf(int unit) {
+  return unit == CON ? consoleRecord() : detail::forWriting(unit, true).record;
+}
+
+void endRecord(int unit) {
+  OpenRecord& r = recordOf(unit);
+  if (!r.open) return;
+  std::vector<std::string> line{std::move(r.text)};
+  r = {};
+  writeLines(unit, line, 1);
+}
+
+}  // namespace
+
+// ---- Inside the layer ---------------------------------------------------------
+
+namespace detail {
+
+Connection* find(int unit) {
+  auto& units = table();
+  if (unit < 0 || static_cast<std::size_t>(unit) >= units.size()) return nullptr;
+  return units[unit].get();
+}
+
+Connection& forWriting(int unit, bool formatted) {
+  if (unit < 0) fail("no such unit", unit);
+  Connection* c = find(unit);
+  if (!c) {
+    const std::string name = "fort." + std::to_string(unit);
+    const Form form = formatted ? Form::FORMATTED : Form::UNFORMATTED;
+    std::string why = connect(unit, name, absolutePath(name), Status::UNKNOWN, Access::SEQUENTIAL, form, 0);
+    if (!why.empty()) failOpen(unit, name, why);
+    c = find(unit);
+  }
+  if (c->access == Access::DIRECT) fail("a sequential write to a direct-access file", unit);
+  if (c->formatted != formatted)
+    fail(formatted ? "a text write to a binary file" : "a binary write to a text file", unit);
+  return *c;
+}
+
+void put(Connection& c, int unit, const void* data, std::size_t n) {
+  const std::string why = putBytes(c, data, n);
+  if (!why.empty()) fail(why, unit);
+}
+
+bool nextLine(int unit, std::string& line) {
+  if (unit == CON) return platform::consoleReadLine(line);
+  Connection* c = find(unit);
+  if (!c) fail("a read from a unit that has no connection", unit);
+  if (c->access == Access::DIRECT || !c->formatted) fail("a text read from a binary file", unit);
+  startReading(*c);
+  if (fileLine(c->f, line)) return true;
+  if (std::ferror(c->f)) fail("the file system refused the read", unit);
+  return false;
+}
+
+}  // namespace detail
+
+// ---- Connections ----------------------------------------------------------------
+
+bool open(int unit, std::string_view file, Status status, Access access, Form form, int recl,
+          bool errExit) {
+  if (unit < 0) fail("the console or a negative unit cannot be opened", unit);
+  const std::string name(trimView(file));
+  const std::string path = absolutePath(name);
+  if (Connection* c = detail::find(unit)) {
+    if (c->path == path) return true;  // still connected to the same file: left as it is
+    close(unit);
+  }
+  const std::string why = connect(unit, name, path, status, access, form, recl);
+  if (why.empty()) return true;
+  if (errExit) return false;
+  failOpen(unit, name, why);
+}
+
+void close(int unit) {
+  const std::string why = release(unit);
+  if (!why.empty()) endWithError(why);
+}
+
+void closeAll() {
+  const std::string why = closeEvery();
+  if (!why.empty()) endWithError(why);
+}
+
+void flush(int unit) {
+  Connection* c = detail::find(unit);
+  if (!c) return;
+  const bool ok = (!c->cache || c->cache->flush()) && std::fflush(c->f) == 0;
+  if (!ok) fail("the file system refused the write (" + systemReason() + ")", unit);
+}
+
+void flushAll() {
+  for (std::size_t u = 0; u < table().size(); ++u) flush(static_cast<int>(u));
+}
+
+bool exists(std::string_view file) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(std::string(trimView(file)), ec);
+  return fs::exists(st) && !fs::is_directory(st);
+}
+
+bool connected(int unit) { return unit == CON || detail::find(unit) != nullptr; }
+
+std::string fileOf(int unit) {
+  const Connection* c = detail::find(unit);
+  return c ? c->name : std::string();
+}
+
+void stop(std::string_view message, int status) {
+  endConsoleRecord();
+  if (lenTrim(message) > 0) writeConsoleLine(std::string(message));
+  const std::string why = closeEvery();
+  if (!why.empty()) endWithError(why);
+  throw ProgramEnd{status};
+}
+
+void fail(std::string_view what, int unit) { endWithError(errorMessage(what, unit, fileOf(unit))); }
+
+void resetUnits() {
+  for (auto& c : table()) {
+    if (c) std::fclose(c->f);
+  }
+  table().clear();
+  consoleRecord() = {};
+}
+
+// ---- Writing text --------------------------------------------------------------
+
+void write(int unit, Items items) {
+  const std::vector<std::string> lines = freeFormatLines(items);
+  endRecord(unit);
+  writeLines(unit, lines, lines.size());
+}
+
+void writef(int unit, const Format& f, Items values, Params params) {
+  OpenRecord& r = recordOf(unit);
+  Records out = formatRecords(f, values, params, r.text, r.open);
+  r = {};
+  std::size_t ended = out.lines.size();
+  if (out.open && ended > 0) {
+    --ended;
+    r.text = std::move(out.lines.back());
+    r.open = true;
+  }
+  writeLines(unit, out.lines, ended);
+}
+
+}  // namespace fileio
