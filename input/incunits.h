@@ -1,0 +1,12 @@
+// Units and language choice shared by the Loading File readers.
+#pragma once
+#include "model/model.h"
+
+namespace input::inc {
+
+constexpr int INC = 1;  // the Loading File
+constexpr int REZ = 2;  // the Output File
+
+inline const char* tr(const char* en, const char* ro) { return model::M().LANGRO ? ro : en; }
+
+}  // namespace input::inc
