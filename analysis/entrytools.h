@@ -7,6 +7,13 @@
 
 namespace analysis {
 
+using model::ELEMREC;
+using model::M;
+using model::Model;
+using model::NODEREC;
+using model::REAL;
+using model::STATEREC;
+
 // Per-node work vectors hold at most three directions.
 constexpr int MAXDIR = 3;
 
@@ -21,10 +28,13 @@ inline T quot(T num, T den) {
   return den == T(0) ? T(0) : num / den;
 }
 
+// A single-precision value taken into a double-precision expression.
+inline double dbl(float x) { return static_cast<double>(x); }
+
 // First element, in slot order of the incidence list of node nI, with an end
 // at node nJ; 0 when no element joins them.
-inline int joinElem(const model::Model& m, int nI, int nJ) {
-  const model::NODEREC& nd = m.NODES(nI);
+inline int joinElem(const Model& m, int nI, int nJ) {
+  const NODEREC& nd = m.NODES(nI);
   for (int s = 1; s <= m.MAX; ++s) {
     const int e = nd.INCID(s);
     if (e != 0 && (m.ELEMS(e).IN == nJ || m.ELEMS(e).FN == nJ)) return e;
@@ -32,9 +42,30 @@ inline int joinElem(const model::Model& m, int nI, int nJ) {
   return 0;
 }
 
+// Nodes and directions of the equations I and J.
+struct EqPair {
+  int nI, dI, nJ, dJ;
+};
+inline EqPair eqPair(const Model& m, int I, int J) {
+  return {m.EQMAP(I, 1), m.EQMAP(I, 2), m.EQMAP(J, 1), m.EQMAP(J, 2)};
+}
+
+// Single-precision sum, in slot order, of term(e) over the elements in the
+// incidence list of node n; a term that does not count returns +0.
+template <typename Term>
+inline REAL nodeSum(const Model& m, int n, Term term) {
+  const NODEREC& nd = m.NODES(n);
+  REAL sum = 0.0f;
+  for (int s = 1; s <= m.MAX; ++s) {
+    const int e = nd.INCID(s);
+    if (e != 0) sum += term(e);
+  }
+  return sum;
+}
+
 // Step of the "u01.unf" records chosen by the record selector KREC: the
 // previous step (0) or the current one (1); step 0 while IDT is 0.
-inline int motionStep(const model::Model& m, int KREC) {
+inline int motionStep(const Model& m, int KREC) {
   return m.IDT == 0 ? 0 : m.IDT + KREC - 1;
 }
 

@@ -1,0 +1,142 @@
+// Load vector at the time of the current step, with the load points and
+// accelerogram points read from the Loading File as the step time passes them.
+#include "analysis/loadvec.h"
+
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "analysis/entrytools.h"
+#include "control/platform.h"
+#include "fileio/fileio.h"
+#include "reports/loadrep.h"
+
+namespace analysis {
+
+namespace {
+
+constexpr int INC = 1;  // Loading File
+constexpr int OUT = 2;  // Output File
+constexpr REAL TOL = 1.0E-6f;
+constexpr int EXITS = fileio::ERREXIT | fileio::ENDEXIT;
+
+// A point that cannot be read: the box, then the Output File in the editor.
+// The loads and the ground acceleration keep the values of the previous step.
+void readError(const Model& m) {
+  static const fileio::Format F("(E7.1)");
+  fileio::FText<8> tp0;
+  fileio::writet(tp0, F, {m.TP0});
+  const char c = m.LANGNAME[0];
+  const std::string head = (c == 'R' || c == 'r') ? "Erorare ce citire la TP >" : "Reading Error at TP >";
+  platform::messageBox(head + tp0.str(), "Error", platform::Buttons::OK, true);
+  fileio::flush(OUT);
+  platform::editFileAndWait(m.REZFILE.trim());
+}
+
+// Harmonic and exponential loading: the load of every free node is f times
+// its amplitudes.
+void periodic(const Model& m, REAL t) {
+  const REAL f = m.KOD == 1 ? std::sin(m.OMEGA * t + m.PHI) : std::exp(m.OMEGA * t);
+  REAL P[MAXDIR], AMP[MAXDIR];
+  for (int n = 1; n <= m.NN; ++n) {
+    if (m.NODES(n).FIXED) continue;
+    model::readLoad(n, P, AMP);
+    for (int i = 0; i < m.NGL; ++i) P[i] = f * AMP[i];
+    model::writeLoad(n, P, AMP);
+  }
+}
+
+// Reads the next load point into the second vectors of "p.unf". False when
+// its time record does not read.
+bool readLoadPoint(Model& m) {
+  REAL tp = 0.0f;
+  if (fileio::read(INC, {tp}, EXITS) != fileio::IoStat::OK) return false;
+  m.TP = tp;
+  int N1 = 0, N2 = 0;
+  REAL PN[MAXDIR] = {};
+  REAL cur[MAXDIR], nxt[MAXDIR];
+  while (fileio::read(INC, {N1, N2, std::span<REAL>(PN, m.NGL)}, EXITS) == fileio::IoStat::OK) {
+    if (N2 == 0) N2 = N1;
+    if (N1 < 1 || N2 > m.NN || N1 > N2) fileio::stop("Error in Loadings: Node indices out of range");
+    for (int n = N1; n <= N2; ++n) {
+      model::readLoad(n, cur, nxt);
+      model::writeLoad(n, cur, PN);
+    }
+  }
+  return true;
+}
+
+// Discrete load points: the loads move on the straight line from the
+// previous step to the next point.
+void discrete(Model& m, REAL t) {
+  REAL cur[MAXDIR], nxt[MAXDIR];
+  for (;;) {
+    const REAL d = m.TP - t;
+    if (std::fabs(d) <= TOL) {
+      for (int n = 1; n <= m.NN; ++n) {
+        model::readLoad(n, cur, nxt);
+        model::writeLoad(n, nxt, nxt);
+      }
+      return;
+    }
+    if (d > TOL) break;
+    if (!readLoadPoint(m)) {
+      readError(m);
+      return;
+    }
+    reports::LOADREP(m.TP);
+  }
+  m.TP0 = static_cast<REAL>(m.IDT - 1) * m.DT;
+  for (int n = 1; n <= m.NN; ++n) {
+    model::readLoad(n, cur, nxt);
+    for (int i = 0; i < m.NGL; ++i) cur[i] = nxt[i] - ((nxt[i] - cur[i]) / (m.TP - m.TP0)) * (m.TP - t);
+    model::writeLoad(n, cur, nxt);
+  }
+}
+
+// Reads the next accelerogram point into TP and AG1 (scaled). False when the
+// record does not read; TP and AG1 are then left as they were.
+bool readAccPoint(Model& m) {
+  REAL tp = 0.0f;
+  REAL ag[MAXDIR] = {};
+  const fileio::IoStat st = m.AGONE ? fileio::read(INC, {tp, ag[m.AGDIR - 1]}, EXITS)
+                                    : fileio::read(INC, {tp, std::span<REAL>(ag, m.NGL)}, EXITS);
+  if (st != fileio::IoStat::OK) return false;
+  m.TP = tp;
+  for (int i = 1; i <= m.NGL; ++i) m.AG1(i) = ag[i - 1] * m.AGSCALE;
+  return true;
+}
+
+// Accelerograms: the ground acceleration interpolated at the step time
+// between the point before it and the point at or after it.
+void accelerogram(Model& m, REAL t) {
+  while (t - m.TP > TOL) {
+    for (int i = 1; i <= m.NGL; ++i) m.AG0(i) = m.AG1(i);
+    m.TP0 = m.TP;
+    if (!readAccPoint(m)) {
+      readError(m);
+      return;
+    }
+    reports::ACCREP(m.TP);
+  }
+  const REAL h = m.TP - m.TP0;
+  for (int i = 1; i <= m.NGL; ++i) {
+    // Two points at the same time: the step takes the later one.
+    m.AG(i) = h == 0.0f ? m.AG1(i) : m.AG0(i) + ((m.AG1(i) - m.AG0(i)) * (t - m.TP0)) / h;
+  }
+}
+
+}  // namespace
+
+void LOADVEC() {
+  Model& m = M();
+  const REAL t = static_cast<REAL>(m.IDT) * m.DT;
+  if (m.KOD >= 1)
+    periodic(m, t);
+  else if (m.KOD == 0)
+    discrete(m, t);
+  else
+    accelerogram(m, t);
+}
+
+}  // namespace analysis

@@ -1,0 +1,106 @@
+// Element forces at a node for the step right-hand side. Velocities come from
+// "u01.unf" at the step chosen by the record selector.
+#include "analysis/nodal.h"
+
+#include "analysis/damping.h"
+#include "analysis/entrytools.h"
+
+namespace analysis {
+
+void AXISPROJ(REAL* OUT, const REAL* D, const REAL* V, const REAL& L) {
+  const int n = M().NGL;
+  REAL dot = 0.0f;
+  for (int k = 0; k < n; ++k) dot += V[k] * D[k];
+  const REAL s = quot(dot, L * L);
+  for (int k = 0; k < n; ++k) OUT[k] = D[k] * s;
+}
+
+void DRAGVEC(REAL* OUT, const REAL* E, const REAL* V, const REAL& L) {
+  REAL W[MAXDIR], WN;
+  NORMVEL(W, WN, E, V, L);
+  for (int k = 0; k < M().NGL; ++k) OUT[k] = W[k] * WN;
+}
+
+REAL INTFORCE(const int& Q) {
+  const Model& m = M();
+  const int d = m.EQMAP(Q, 2);
+  const model::NODEREC& nd = m.NODES(m.EQMAP(Q, 1));
+  REAL sum = 0.0f;
+  for (int s = 1; s <= m.MAX; ++s) {
+    const int e = nd.INCID(s);
+    if (e == 0) continue;
+    const REAL sign = s % 2 == 1 ? 1.0f : -1.0f;
+    const STATEREC& st = m.STATES(e);
+    sum += (sign * st.CHORD(d)) * st.NAX;
+  }
+  return sum;
+}
+
+void STRFORCE(const int& KREC, const int& NODE, REAL* F) {
+  const Model& m = M();
+  const int n = m.NGL, step = motionStep(m, KREC);
+  for (int k = 0; k < n; ++k) F[k] = 0.0f;
+  REAL V[MAXDIR];
+  readVelocity(step, NODE, V);
+  const model::NODEREC& nd = m.NODES(NODE);
+  for (int s = 1; s <= m.MAX; ++s) {
+    const int e = nd.INCID(s);
+    if (e == 0 || m.STATES(e).NAX == 0.0f) continue;
+    const ELEMREC& el = m.ELEMS(e);
+    const bool atIn = el.IN == NODE;
+    REAL VO[MAXDIR], dv[MAXDIR], p[MAXDIR];
+    readVelocity(step, atIn ? el.FN : el.IN, VO);
+    bool moving = false;
+    for (int k = 0; k < n; ++k) {
+      dv[k] = atIn ? VO[k] - V[k] : V[k] - VO[k];
+      moving = moving || dv[k] != 0.0f;
+    }
+    if (!moving) continue;
+    const STATEREC& st = m.STATES(e);
+    AXISPROJ(p, st.CHORD.data(), dv, st.LAMBDA);
+    const REAL c = (atIn ? -1.0f : 1.0f) * el.CE;
+    for (int k = 0; k < n; ++k) F[k] = p[k] * c + F[k];
+  }
+}
+
+void AEROFORCE(const int& KREC, const int& NODE, REAL* F) {
+  const Model& m = M();
+  const int n = m.NGL;
+  for (int k = 0; k < n; ++k) F[k] = 0.0f;
+  REAL V[MAXDIR];
+  readVelocity(motionStep(m, KREC), NODE, V);
+  const model::NODEREC& nd = m.NODES(NODE);
+  for (int s = 1; s <= m.MAX; ++s) {
+    const int e = nd.INCID(s);
+    if (e == 0 || m.STATES(e).NAX == 0.0f) continue;
+    const ELEMREC& el = m.ELEMS(e);
+    const STATEREC& st = m.STATES(e);
+    REAL w[MAXDIR];
+    DRAGVEC(w, st.CHORD.data(), V, st.LAMBDA);
+    const REAL c = el.L0 * el.CDR;
+    for (int k = 0; k < n; ++k) F[k] = w[k] * c + F[k];
+  }
+  for (int k = 0; k < n; ++k) F[k] = F[k] * 0.5f;
+}
+
+REAL RAYLFORCE(const int& KREC, const int& Q) {
+  const Model& m = M();
+  const int step = motionStep(m, KREC);
+  const int j0 = Q - m.MB + 1 > 1 ? Q - m.MB + 1 : 1;
+  const int j1 = Q + m.MB - 1 < m.NEQ ? Q + m.MB - 1 : m.NEQ;
+  REAL V[MAXDIR];
+  int read = 0;
+  REAL sum = 0.0f;
+  for (int j = j0; j <= j1; ++j) {
+    const int nj = m.EQMAP(j, 1);
+    if (nj != read) {
+      readVelocity(step, nj, V);
+      read = nj;
+    }
+    const double term = dbl(V[m.EQMAP(j, 2) - 1]) * dbl(RAYLCIJ(Q, j));
+    sum = static_cast<REAL>(dbl(sum) + term);
+  }
+  return sum;
+}
+
+}  // namespace analysis
