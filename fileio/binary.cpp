@@ -157,8 +157,9 @@ std::int64_t offsetOf(const detail::Connection& c, int rec) {
 void dwrite(int unit, int rec, const void* data, std::size_t n) {
   detail::Connection& c = directUnit(unit, rec, n);
   const std::int64_t at = offsetOf(c, rec);
+  const std::size_t rest = static_cast<std::size_t>(c.recl) - n;
   const bool ok = c.cache->write(at, data, n) &&
-                  c.cache->write(at + static_cast<std::int64_t>(n), nullptr, static_cast<std::size_t>(c.recl) - n);
+                  (rest == 0 || c.cache->write(at + static_cast<std::int64_t>(n), nullptr, rest));
   if (!ok) fail("the file system refused the write of record " + std::to_string(rec), unit);
 }
 
