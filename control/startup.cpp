@@ -1,10 +1,237 @@
-// Placeholder until this module is written.
-#include <string>
+// Start-up: the program folder, the files and the language, the working
+// directory, the Geometry File and the Output File.
 #include "control/startup.h"
+
+#include <string>
+#include <vector>
+
+#include "control/banners.h"
+#include "control/platform.h"
+#include "fileio/fileio.h"
+#include "model/model.h"
+
 namespace control {
-void STARTUP() {}
-void OPENINC() {}
-void SELDAT(fileio::Path&) {}
-void SELINC(fileio::Path&) {}
-void MKWORKDIR(const std::string&, fileio::Path&) {}
+
+using fileio::CON;
+using fileio::Format;
+using fileio::Path;
+using model::M;
+
+namespace {
+
+constexpr std::size_t DIRLEN = 248;  // the longest root or working directory kept
+
+const char* tr(const char* en, const char* ro) { return M().LANGRO ? ro : en; }
+
+std::string prefix(const std::string& s, int n) { return n > 0 ? s.substr(0, static_cast<std::size_t>(n)) : ""; }
+
+// Position (from 1) of the last "/" of s, 0 when there is none.
+int lastSlash(const std::string& s) { return fileio::indexBack(s, "/"); }
+
+std::string absolute(const std::string& name) {
+  if (name.empty() || name[0] == '/') return name;
+  return M().STARTDIR.trim() + "/" + name;
+}
+
+// The chooser's own file-name buffer is kept from one use to the next.
+void choose(std::string& buffer, const char* description, const char* pattern, const char* ext,
+            const char* title, const std::string& folder, Path& path) {
+  platform::chooseFile(folder, {{description, pattern}}, 1, ext, title, buffer);
+  path = buffer;
+}
+
+void readLanguageFile(char& letter, bool& given) {
+  static std::string buffer;
+  if (!platform::chooseFile("", {{"Data files (*.dat)", "*.dat"}}, 1, "dat",
+                            "Select \"Language.dat\" File\"", buffer))
+    return;
+  fileio::open(11, buffer, fileio::Status::OLD, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED);
+  fileio::FText<1> first;
+  if (fileio::readLine(11, first, fileio::ERREXIT | fileio::ENDEXIT) == fileio::IoStat::OK) letter = first[0];
+  given = true;
+  fileio::close(11);
+}
+
+// Files and language from the choosers (no argument) or the command line.
+void chooseFiles(char& letter, bool& given) {
+  auto& m = M();
+  if (platform::argCount() == 0) {
+    SELDAT(m.DATFILE);
+    SELINC(m.INCFILE);
+    readLanguageFile(letter, given);
+    return;
+  }
+  // Relative names are taken from the start directory.
+  m.DATFILE = absolute(platform::arg(1));
+  if (!fileio::exists(m.DATFILE.trim())) SELDAT(m.DATFILE);
+  const std::string inc = platform::arg(2);
+  const bool bare = inc.find('/') == std::string::npos;
+  if (!fileio::exists(bare ? inc : absolute(inc))) {
+    m.INCFILE = inc;
+    SELINC(m.INCFILE);
+    return;
+  }
+  const std::string lang = platform::arg(4);
+  letter = lang.empty() ? ' ' : lang[0];
+  given = letter != ' ';
+  // A bare name is taken from the folder of the Geometry File.
+  const std::string dat = m.DATFILE.trim();
+  m.INCFILE = bare ? prefix(dat, lastSlash(dat)) + inc : absolute(inc);
+}
+
+void setLanguage(char letter) {
+  auto& m = M();
+  m.LANGRO = letter == 'R' || letter == 'r';
+  m.LANGNAME = m.LANGRO ? "Romanian" : "English";
+}
+
+void setOutputName() {
+  auto& m = M();
+  const std::string inc = m.INCFILE.trim();
+  m.REZFILE = prefix(inc, fileio::indexBack(inc, ".")) + "rez";
+}
+
+void consoleBanners(const platform::ClockTime& t) {
+  writeDateBanner(CON, t);
+  writeProgramBanner(CON);
+  static const Format S1("(/,A,/,A,/)");
+  fileio::writef(CON, S1,
+                 {tr(" * For last updates with respect to the User's Guide", " * Modificarile fata de manualul de utilizare"),
+                  tr("   see the file \"README.TXT\"", "   sunt continute in fisierul \"README.TXT\"")});
+}
+
+// The Loading File's name without folder and extension.
+std::string namePart(const std::string& path) {
+  std::string name = path.substr(static_cast<std::size_t>(lastSlash(path)));
+  const int dot = fileio::indexBack(name, ".");
+  if (dot > 0) name = prefix(name, dot - 1);
+  return prefix(name, 255);
+}
+
+// One line typed on the console, its first 248 characters, trimmed.
+std::string typedLine() {
+  fileio::FText<DIRLEN> line;
+  fileio::readLine(CON, line);
+  return line.trim();
+}
+
+bool create(const std::string& dir) { return !dir.empty() && platform::makeDir(dir); }
+
+std::string workRoot() {
+  const std::string exe = M().EXEDIR.trim();
+  std::string root = prefix(exe, lastSlash(exe)) + "work";
+  static const Format TEXT("(A,A)");
+  static const Format PROMPT("(A)");
+  while (!platform::fileExists(root)) {
+    if (create(root)) break;
+    fileio::writef(CON, TEXT,
+                   {fileio::trimView(tr(" * Unable to create first \"Directory\\WORK\":", " * Nu pot crea primul \"Director\\WORK\":")),
+                    root});
+    fileio::writef(CON, PROMPT,
+                   {fileio::trimView(tr(" Input another working directory (full path):",
+                                        " Introdu un alt director de lucru (cale completa):"))});
+    root = typedLine();
+    if (platform::fileExists(root)) break;
+  }
+  return root;
+}
+
+}  // namespace
+
+void SELDAT(Path& path) {
+  static std::string buffer;
+  choose(buffer, "Data files (*.dat)", "*.dat", "dat", "Select Input File \".dat\"", M().STARTDIR.trim(), path);
+}
+
+void SELINC(Path& path) {
+  static std::string buffer;
+  choose(buffer, "Incarc files (*.inc)", "*.inc", "inc", "Select Loading File \".inc\"", M().STARTDIR.trim(),
+         path);
+}
+
+void DATFILEDLG(std::string& file, bool& result, const std::string& title) {
+  const std::string cwd = platform::currentDir();
+  result = platform::chooseFile(cwd.empty() ? "" : cwd + "/Dat/",
+                                {{"Data Files (*.dat)", "*.dat"},
+                                 {"Text Files (*.txt)", "*.txt"},
+                                 {"Source Files (*.cpp, *.h)", "*.cpp"},
+                                 {"All files (*.*)", "*.*"}},
+                                1, "dat", title, file);
+}
+
+void MKWORKDIR(const std::string& name, Path& workdir) {
+  const std::string root = workRoot();
+  std::string dir = prefix(root + "/" + fileio::FText<DIRLEN>(name).trim() + "/", DIRLEN);
+  const char* status = nullptr;
+  static const Format TEXT("(A,A)");
+  static const Format PROMPT("(A)");
+  for (;;) {
+    if (platform::fileExists(dir)) {
+      status = tr(" (exists)", " (exista)");
+      break;
+    }
+    if (create(dir)) {
+      status = tr(" (created)", " (creat)");
+      break;
+    }
+    fileio::writef(CON, TEXT,
+                   {fileio::trimView(tr(" * Unable to create working directory: ", " * Nu pot crea directoriul de lucru: ")),
+                    dir});
+    fileio::writef(CON, PROMPT,
+                   {fileio::trimView(tr(" Input another working directory (full path): ",
+                                        " Introdu alt directoriu de lucru (cale completa): "))});
+    dir = typedLine();
+  }
+  static const Format S6("(A,A,A)");
+  fileio::writef(CON, S6, {fileio::trimView(tr(" Working Directory: ", " Directoriul de lucru: ")), dir, status});
+  static const Format LINE("(A)");
+  fileio::open(1, "work_dir.dat", fileio::Status::UNKNOWN, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED);
+  fileio::writef(1, LINE, {dir});
+  fileio::close(1);
+  workdir = dir;
+}
+
+void STARTUP() {
+  auto& m = M();
+  m.STARTDIR = platform::currentDir();
+  const std::string start = m.STARTDIR.trim();
+  const int p = lastSlash(start);
+  m.EXEDIR = prefix(start, fileio::indexBack(prefix(start, p - 1), "/")) + "Exe";
+  const platform::ClockTime t = platform::now();
+
+  char letter = ' ';
+  bool given = false;
+  chooseFiles(letter, given);
+  m.LANGGIVEN = given;
+  setLanguage(letter);
+  setOutputName();
+  consoleBanners(t);
+
+  MKWORKDIR(namePart(m.INCFILE.trim()), m.WORKDIR);
+  if (!platform::setCurrentDir(m.WORKDIR.trim()))
+    fileio::stop(" * The working directory cannot be entered: " + m.WORKDIR.trim(), 1);
+
+  if (!fileio::open(1, m.DATFILE.trim(), fileio::Status::OLD, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED,
+                    0, true)) {
+    platform::messageBox("Not opened: " + m.DATFILE.trim(), "VEK Error Message", platform::Buttons::OK);
+    SELDAT(m.DATFILE);
+    fileio::open(1, m.DATFILE.trim(), fileio::Status::OLD, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED);
+  }
+  fileio::open(2, m.REZFILE.trim(), fileio::Status::UNKNOWN, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED);
+  if (!given) {
+    static const Format S8("(A,/)");
+    fileio::writef(2, S8, {"Language not provided. \"English\" was chosen."});
+  }
+}
+
+void OPENINC() {
+  auto& m = M();
+  if (fileio::open(1, m.INCFILE.trim(), fileio::Status::OLD, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED,
+                   0, true))
+    return;
+  platform::messageBox("Not opened: " + m.INCFILE.trim(), "VEK Error Message", platform::Buttons::OK);
+  SELINC(m.INCFILE);
+  fileio::open(1, m.INCFILE.trim(), fileio::Status::OLD, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED);
+}
+
 }  // namespace control

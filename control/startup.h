@@ -13,5 +13,8 @@ void OPENINC();
 void SELDAT(fileio::Path& path);
 void SELINC(fileio::Path& path);
 void MKWORKDIR(const std::string& name, fileio::Path& workdir);
+// A general file chooser on the caller's buffer (data, text, source or all
+// files), starting in the folder "Dat" of the current directory.
+void DATFILEDLG(std::string& file, bool& result, const std::string& title);
 
 }  // namespace control

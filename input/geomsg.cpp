@@ -1,0 +1,42 @@
+#include "input/geomsg.h"
+
+#include <string>
+
+#include "fileio/fileio.h"
+#include "model/model.h"
+
+namespace input::geo {
+
+const char* tr(const char* en, const char* ro) { return model::M().LANGRO ? ro : en; }
+
+namespace {
+
+const char* sectionName(Section s) {
+  switch (s) {
+    case Section::RESTRAINTS: return tr("Restraints", "Blocaje");
+    case Section::SUPPORTS: return tr("Elastic Supports", "Reazeme elastice");
+    case Section::NODES: return tr("Coordinates", "Coordonate");
+    case Section::TOPOLOGY: return tr("Topology", "Topologie");
+    case Section::GROUPS: return tr("Element Groups", "Grupe de elemente");
+  }
+  return "";
+}
+
+}  // namespace
+
+void reportRange(Section s, int record, bool node, long long value, int limit) {
+  const std::string line =
+      std::string(tr("** ERROR: ", "** EROARE: ")) + sectionName(s) + tr(", record ", ", inregistrarea ") +
+      std::to_string(record) + ": " + (node ? tr("Node ", "Nodul ") : tr("Element ", "Elementul ")) +
+      std::to_string(value) + tr(" out of range 1 to ", " in afara domeniului 1 la ") + std::to_string(limit) +
+      ".";
+  static const fileio::Format F("(/,A)");
+  fileio::writef(REZ, F, {line});
+  fileio::writef(fileio::CON, F, {line});
+}
+
+void stopGeometry() { fileio::stop(" * Geometry File: STOP", STOP_STATUS); }
+
+void stopQuietly() { fileio::stop("", STOP_STATUS); }
+
+}  // namespace input::geo
