@@ -279,6 +279,7 @@ void closeAll() {
 void flush(int unit) {
   Connection* c = detail::find(unit);
   if (!c) return;
+  if (c->mode == Connection::Mode::READING) return;  // nothing written since the reads
   const bool ok = (!c->cache || c->cache->flush()) && std::fflush(c->f) == 0;
   if (!ok) fail("the file system refused the write (" + systemReason() + ")", unit);
 }
