@@ -1,0 +1,164 @@
+// Banded L*Lt factorisation and solution. The band of the partly reduced
+// matrix is built in BAND itself: row j keeps its entries at offsets
+// col - j + 1, the same place in which its factor row is stored, so the
+// triangular window of the rows still being reduced moves down the diagonal
+// by index arithmetic alone. Every entry receives the same operations, in the
+// same order, as in a separate window.
+#include "analysis/band.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/damping.h"
+#include "analysis/entries.h"
+#include "fileio/fileio.h"
+#include "reports/helpers.h"
+
+namespace analysis {
+
+using model::M;
+using model::Mat2;
+using model::Vec1;
+
+namespace {
+
+constexpr REAL PIVLIM = 1.0E-12f;
+
+// dst(k) := dst(k) - src(k)*u, k = 0..n-1: one row of the reduction.
+// Element by element, so the vector forms give the same values as the scalar
+// one; compiled for the wider vector units as well, chosen at load time.
+[[gnu::target_clones("avx2", "default"),
+  gnu::optimize("tree-loop-vectorize", "vect-cost-model=dynamic")]] void
+reduceRow(REAL* __restrict dst, const REAL* __restrict src, REAL u, int n) {
+  for (int k = 0; k < n; ++k) dst[k] = dst[k] - src[k] * u;
+}
+
+// Entry of the effective matrix CM*M + CK*K + CC*C; the mass matrix alone at
+// step 0. The dense path serves the other damping types after step 0.
+REAL effEntry(int row, int col) {
+  const auto& m = M();
+  const REAL mass = MASSIJ(row, col);
+  if (m.IDT == 0) return mass;
+  REAL e = m.CM * mass;
+  const REAL st = STIFFIJ(row, col);
+  if (m.LDAMP && m.IDAMP == 1) return (m.CK * st + m.CC * RAYLCIJ(row, col)) + e;
+  return m.CK * st + e;
+}
+
+void writePivotLine(int unit, int row, REAL d, bool final) {
+  static const fileio::Format EN("(' ','LINE',I4,TR4,'DIAG=',E9.2,TR4,'STOP L*LT DECOMPOSITION',/)");
+  static const fileio::Format RO("(' ','LINIA',I4,TR4,'DIAG=',E9.2,TR4,'STOP DESCOMPUNEREA L*LT',/)");
+  static const fileio::Format EN1("(' ','LINE',I4,TR4,'DIAG=',E9.2,TR4,'STOP L*LT DECOMPOSITION')");
+  static const fileio::Format RO1("(' ','LINIA',I4,TR4,'DIAG=',E9.2,TR4,'STOP DESCOMPUNEREA L*LT')");
+  const bool ro = M().LANGRO;
+  const fileio::Format& f = final ? (ro ? RO : EN) : (ro ? RO1 : EN1);
+  fileio::writef(unit, f, {row, d});
+}
+
+// The report of a failed pivot of row i: where (step and time), then which row.
+void bandFailure(int row, REAL d) {
+  const auto& m = M();
+  static const fileio::Format TF("(F10.4)");
+  fileio::FText<10> timeText;
+  fileio::writet(timeText, TF, {static_cast<REAL>(m.IDT) * m.DT});
+  reports::TIDYNUM(timeText);
+  const std::string t = timeText.trim();
+  const int w = reports::INTWIDTH(m.IDT);
+  static const fileio::Format AOUT_EN("(/,' *** IDT = ',I<1>,'; Time = ',A,' :')");
+  static const fileio::Format AOUT_RO("(/,' *** IDT = ',I<1>,'; Timp = ',A,' :')");
+  static const fileio::Format ACON_EN("(/,'*** IDT = ',I<1>,'; Time =',A,' :')");
+  static const fileio::Format ACON_RO("(/,'*** IDT = ',I<1>,'; Timp =',A,' :')");
+  fileio::writef(2, m.LANGRO ? AOUT_RO : AOUT_EN, {m.IDT, t}, {w});
+  fileio::writef(fileio::CON, m.LANGRO ? ACON_RO : ACON_EN, {m.IDT, t}, {w});
+  writePivotLine(2, row, d, true);
+  writePivotLine(fileio::CON, row, d, true);
+}
+
+}  // namespace
+
+int BANDIDX(const int& r, const int& c) { return (r - 1) * (2 * M().MB - r + 2) / 2 + c; }
+
+int bandFactor(const std::function<REAL(int, int)>& E, int NEQ, int MB, Mat2<REAL>& BAND, REAL& d) {
+  std::fill(BAND.data(), BAND.data() + BAND.count(), 0.0f);
+  if (NEQ <= 0) return 0;
+  if (MB < 1) {  // no band: nothing can stand on the diagonal
+    d = 0.0f;
+    return 1;
+  }
+  const auto col = [&](int i) {
+    return BAND.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(MB);
+  };
+  // The window of row 1, then at each later row its new last column.
+  for (int r = 1; r <= std::min(MB, NEQ); ++r)
+    for (int c = 1; c <= MB - r + 1 && r + c - 1 <= NEQ; ++c) col(r)[c - 1] = E(r, r + c - 1);
+  for (int i = 1; i <= NEQ; ++i) {
+    const int last = i + MB - 1;
+    if (i > 1 && last <= NEQ)
+      for (int r = 1; r <= MB; ++r) col(i + r - 1)[MB - r] = E(i + r - 1, last);
+    REAL* U = col(i);
+    d = U[0];
+    // The last pivot is tested too: a massless last equation would otherwise
+    // divide by zero in the solution.
+    if (d < PIVLIM) {
+      std::fill(U, BAND.data() + BAND.count(), 0.0f);
+      return i;
+    }
+    if (i == NEQ) break;  // the last row keeps its pivot unrooted
+    const REAL s = std::sqrt(d);
+    for (int c = 0; c < MB; ++c) U[c] = U[c] / s;
+    for (int p = 1; p <= MB - 1 && i + p <= NEQ; ++p) {
+      const REAL u = U[p];
+      if (u != 0.0f) reduceRow(col(i + p), U + p, u, MB - p);
+    }
+  }
+  return 0;
+}
+
+void BANDFACT(const int& KREC, float& STATUS, Mat2<REAL>& BAND) {
+  (void)KREC;  // the entries of the band path do not depend on the velocities
+  const auto& m = M();
+  STATUS = 0.0f;
+  REAL d = 0.0f;
+  const int row = bandFactor(effEntry, m.NEQ, m.MB, BAND, d);
+  if (row == 0) return;
+  bandFailure(row, d);
+  STATUS = -1.0f;
+}
+
+void MASSFACT(float& STATUS, Mat2<REAL>& BAND) {
+  const auto& m = M();
+  STATUS = 0.0f;
+  REAL d = 0.0f;
+  const int row = bandFactor([](int r, int c) { return MASSIJ(r, c); }, m.NEQ, m.MB, BAND, d);
+  if (row == 0) return;
+  writePivotLine(2, row, d, false);
+  writePivotLine(fileio::CON, row, d, false);
+  STATUS = -1.0f;
+}
+
+void BANDSOLVE(Vec1<REAL>& RHS, const Mat2<REAL>& BAND) {
+  const auto& m = M();
+  const int NEQ = m.NEQ, MB = m.MB;
+  if (NEQ <= 0 || MB < 1) return;
+  REAL* x = RHS.data();  // x[i-1] is RHS(i)
+  // R[c-1] is BAND(c, i).
+  const auto row = [&](int i) {
+    return BAND.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(MB);
+  };
+  for (int i = 1; i <= NEQ - 1; ++i) {
+    const REAL* R = row(i);
+    x[i - 1] = x[i - 1] / R[0];
+    const int cmax = std::min(MB, NEQ - i + 1);
+    for (int c = 2; c <= cmax; ++c)
+      if (R[c - 1] != 0.0f) x[i + c - 2] = x[i + c - 2] - x[i - 1] * R[c - 1];
+  }
+  for (int i = NEQ; i >= 1; --i) {
+    const REAL* R = row(i);
+    const int cmax = std::min(MB, NEQ - i + 1);
+    double S = 0.0;
+    for (int c = 2; c <= cmax; ++c) S = S + static_cast<double>(R[c - 1]) * static_cast<double>(x[i + c - 2]);
+    x[i - 1] = static_cast<REAL>((static_cast<double>(x[i - 1]) - S) / static_cast<double>(R[0]));
+  }
+}
+
+}  // namespace analysis

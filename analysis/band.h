@@ -1,0 +1,31 @@
+// Banded L*Lt factorisation of the symmetric effective matrix (no damping or
+// Rayleigh damping) and the solution with its factor. BAND(c, i) = U(i, i+c-1)
+// for c = 1..MB, U = Lt; the last row holds its reduced pivot unrooted.
+#pragma once
+#include <functional>
+
+#include "model/model.h"
+
+namespace analysis {
+
+using model::REAL;
+
+// Place of window row r, offset c in a packed triangular window of MB rows.
+int BANDIDX(const int& r, const int& c);
+
+// Factorises CM*M + CK*K + CC*C (the mass matrix alone at IDT = 0) into BAND
+// (MB x NEQ). STATUS 0, or -1 after the failure report when a pivot is below
+// 1.0E-12.
+void BANDFACT(const int& KREC, float& STATUS, model::Mat2<REAL>& BAND);
+// The same for the mass matrix alone at any step (not used by the run).
+void MASSFACT(float& STATUS, model::Mat2<REAL>& BAND);
+// Solves with a factor made by BANDFACT: RHS in, solution out.
+void BANDSOLVE(model::Vec1<REAL>& RHS, const model::Mat2<REAL>& BAND);
+
+// The factorisation kernel: E(row, col), row <= col <= row+MB-1, gives the
+// matrix entries, each called once as it enters the band. Returns 0, or the
+// row whose reduced pivot d fell below the limit (BAND then holds the rows
+// before it).
+int bandFactor(const std::function<REAL(int, int)>& E, int NEQ, int MB, model::Mat2<REAL>& BAND, REAL& d);
+
+}  // namespace analysis

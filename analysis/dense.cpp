@@ -1,0 +1,177 @@
+// Dense path: full effective matrix, elimination with row interchanges and
+// the solution.
+//
+// The effective matrix is banded (half bandwidth w = MB-1), and the
+// elimination keeps a known pattern of exact zeros: a row that the pivot
+// search moves up comes from at most w rows below, so at step p the rows
+// below p+w have never moved and hold zeros in column p; a row of U ends
+// within 2w of its diagonal. The elimination skips the sums and candidates
+// that only meet these zeros. A skipped product is an exact zero added to a
+// sum begun at +0, which never changes it, so the factors are the same, bit
+// for bit, as those of the elimination over the whole matrix.
+#include "analysis/dense.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/damping.h"
+#include "analysis/entries.h"
+#include "fileio/fileio.h"
+#include "reports/helpers.h"
+#include "reports/matdump.h"
+
+namespace analysis {
+
+using model::M;
+using model::Mat2;
+using model::Vec1;
+
+namespace {
+
+// Entry (i, j) of the effective matrix with the damping of IDAMP.
+REAL denseEntry(int KREC, int i, int j, REAL m, REAL st) {
+  const auto& md = M();
+  switch (md.IDAMP) {
+    case 2:
+      return (md.CM * m + md.CC * STRCIJ(i, j)) + md.CK * (st + STRDKIJ(KREC, i, j));
+    case 3:
+      return (md.CM * m + md.CC * AEROCIJ(KREC, i, j)) + md.CK * (st + AERODKIJ(KREC, i, j));
+    case 4:
+      return (md.CM * m + md.CC * (STRCIJ(i, j) + AEROCIJ(KREC, i, j))) +
+             md.CK * ((st + STRDKIJ(KREC, i, j)) + AERODKIJ(KREC, i, j));
+    default:  // the band path serves the other types
+      return md.CM * m + md.CK * st;
+  }
+}
+
+// Row p of U: A(p, j) minus the products of the multipliers of row p with
+// column j of U, j = p..jmax; U(m, j) is zero for m < j-2w.
+void urow(Mat2<REAL>& A, int p, int jmax, int w2) {
+  for (int j = p; j <= jmax; ++j) {
+    double S = 0.0;
+    for (int m = std::max(1, j - w2); m <= p - 1; ++m)
+      S = S + static_cast<double>(A(p, m)) * static_cast<double>(A(m, j));
+    A(p, j) = static_cast<REAL>(static_cast<double>(A(p, j)) - S);
+  }
+}
+
+// Multiplier of row i in column p, with the sum over m = mlo..p-1.
+void multiplier(Mat2<REAL>& A, int i, int p, int mlo) {
+  if (p == 1) {
+    A(i, 1) = A(i, 1) / A(1, 1);
+    return;
+  }
+  double S = 0.0;
+  for (int m = mlo; m <= p - 1; ++m) S = S + static_cast<double>(A(i, m)) * static_cast<double>(A(m, p));
+  A(i, p) = static_cast<REAL>((static_cast<double>(A(i, p)) - S) / static_cast<double>(A(p, p)));
+}
+
+}  // namespace
+
+void FULLMAT(Mat2<REAL>& AFULL, const int& KREC) {
+  const auto& m = M();
+  const int NEQ = m.NEQ, MB = m.MB;
+  std::fill(AFULL.data(), AFULL.data() + AFULL.count(), 0.0f);
+  // The dumps of step 1 need the upper band of the stiffness and the mass.
+  const bool dump = m.IDT == 1;
+  Mat2<REAL> stiff, mass;
+  if (dump) {
+    stiff.allocate(MB, NEQ, 0.0f);
+    mass.allocate(MB, NEQ, 0.0f);
+  }
+  for (int i = 1; i <= NEQ; ++i) {
+    for (int j = std::max(1, i - MB + 1); j <= std::min(NEQ, i + MB - 1); ++j) {
+      const REAL mij = MASSIJ(i, j);
+      const REAL st = STIFFIJ(i, j);
+      if (dump && j >= i) {
+        stiff(j - i + 1, i) = st;
+        mass(j - i + 1, i) = mij;
+      }
+      AFULL(i, j) = denseEntry(KREC, i, j, mij, st);
+    }
+  }
+  if (dump) {
+    reports::MATPRINT(stiff, "rig");
+    reports::MATPRINT(mass, "masa");
+  }
+}
+
+void LUPIVOT(Mat2<REAL>& A, const int& N, Vec1<int>& IPERM, const int& p, const int& last) {
+  int r = p;
+  REAL best = std::fabs(A(p, p));
+  for (int i = p + 1; i <= last; ++i) {
+    if (std::fabs(A(i, p)) > best) {
+      best = std::fabs(A(i, p));
+      r = i;
+    }
+  }
+  if (r == p) return;
+  for (int j = 1; j <= N; ++j) std::swap(A(p, j), A(r, j));
+  std::swap(IPERM(p), IPERM(r));
+}
+
+void LUDECOMP(Mat2<REAL>& A, const int& N, Vec1<int>& IPERM, bool& IERR, const int& IDT, const bool& LANG) {
+  IERR = false;
+  if (N <= 0) return;
+  const int MB = M().MB;
+  const int w = (MB >= 1 && MB <= N) ? MB - 1 : N - 1;
+  for (int i = 1; i <= N; ++i) IPERM(i) = i;
+  for (int p = 1; p <= N; ++p) {
+    if (p < N) LUPIVOT(A, N, IPERM, p, std::min(N, p + w));
+    if (p > 1) urow(A, p, std::min(N, p + 2 * w), 2 * w);
+    // Every pivot is tested, the last one too: a zero last pivot would give
+    // infinite or not-a-number results.
+    if (std::fabs(A(p, p)) < PIVTOL) {
+      LUFAIL(PIVTOL, p, A(p, p), IDT, LANG);
+      IERR = true;
+      return;
+    }
+    const int mlo = std::max(1, p - 2 * w);
+    const int imax = std::min(N, p + w);
+    for (int i = p + 1; i <= imax; ++i) multiplier(A, i, p, mlo);
+    for (int i = imax + 1; i <= N; ++i) multiplier(A, i, p, p);  // a zero over the pivot
+  }
+  IERR = false;
+}
+
+void LUFAIL(const REAL& tol, const int& row, const REAL& pivot, const int& IDT, const bool& LANG) {
+  static const fileio::Format FE("(1P,E10.1)");
+  static const fileio::Format FP("(1P,E10.3)");
+  fileio::FText<40> epsText, pivText;
+  fileio::writet(epsText, FE, {tol});
+  fileio::writet(pivText, FP, {pivot});
+  reports::TIDYNUM(epsText);
+  reports::TIDYNUM(pivText);
+  fileio::FText<10> rowLabel(LANG ? " * Linia  " : " * Line   ");
+  fileio::FText<100> msg(LANG ? " Pivot (in modul) mai mic decat" + epsText.trim()
+                              : " Pivot (in modulus) less than " + epsText.trim());
+  fileio::FText<40> stop(LANG ? " * STOP descompunerea LU." : " * STOP LU Decomposition.");
+  static const fileio::Format R1("(' IDT: ',I<1>)");
+  static const fileio::Format R2("(A,TR1,I<1>,' : Pivot =',A)");
+  static const fileio::Format R3("(A,/,A)");
+  for (int unit : {fileio::CON, 2}) {
+    fileio::writef(unit, R1, {IDT}, {reports::INTWIDTH(IDT)});
+    fileio::writef(unit, R2, {rowLabel.trim(), row, pivText.trim()}, {reports::INTWIDTH(row)});
+    fileio::writef(unit, R3, {msg, stop});
+  }
+}
+
+void LUSOLVE(const Mat2<REAL>& A, const Vec1<REAL>& B, Vec1<REAL>& SOL, const int& N,
+             const Vec1<int>& IPERM) {
+  if (N <= 0) return;
+  const Vec1<REAL> b = B;  // B and SOL may be one vector
+  for (int i = 1; i <= N; ++i) SOL(i) = b(IPERM(i));
+  for (int i = 2; i <= N; ++i) {
+    REAL S = 0.0f;
+    for (int j = 1; j <= i - 1; ++j) S = S + A(i, j) * SOL(j);
+    SOL(i) = SOL(i) - S;
+  }
+  SOL(N) = SOL(N) / A(N, N);
+  for (int i = N - 1; i >= 1; --i) {
+    REAL S = 0.0f;
+    for (int j = i + 1; j <= N; ++j) S = S + A(i, j) * SOL(j);
+    SOL(i) = (SOL(i) - S) / A(i, i);
+  }
+}
+
+}  // namespace analysis

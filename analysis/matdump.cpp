@@ -1,0 +1,26 @@
+// Matrix dumps at the start of a loading case. Only the upper band is held:
+// every entry beyond it is 0.
+#include "analysis/matdump.h"
+
+#include <algorithm>
+
+#include "analysis/entries.h"
+#include "model/model.h"
+#include "reports/matdump.h"
+
+namespace analysis {
+
+void MATDUMP() {
+  const auto& m = model::M();
+  model::Mat2<float> stiff(m.MB, m.NEQ, 0.0f), mass(m.MB, m.NEQ, 0.0f);
+  for (int i = 1; i <= m.NEQ; ++i) {
+    for (int j = i; j <= std::min(i + m.MB - 1, m.NEQ); ++j) {
+      mass(j - i + 1, i) = MASSIJ(i, j);
+      stiff(j - i + 1, i) = STIFFIJ(i, j);
+    }
+  }
+  reports::MATPRINT(stiff, "rig ");
+  reports::MATPRINT(mass, "mass");
+}
+
+}  // namespace analysis

@@ -1,0 +1,10 @@
+// Dumps of the stiffness and mass matrices of the current element states to
+// "Stiff.dat" and "Mass.dat" (the entries come from the analysis, the layout
+// from the reports).
+#pragma once
+
+namespace analysis {
+
+void MATDUMP();
+
+}  // namespace analysis

@@ -1,0 +1,99 @@
+// Rate right-hand sides. A load or accelerogram interval of zero length gives
+// a zero rate.
+#include "analysis/raterhs.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/damping.h"
+#include "analysis/entries.h"
+#include "analysis/entrytools.h"
+#include "analysis/steprhs.h"
+#include "model/workfiles.h"
+
+namespace analysis {
+
+using model::M;
+using model::REAL;
+using model::Vec1;
+
+namespace {
+
+// Load rate PR and ground-acceleration rate GR of node n, by the loading type.
+void nodeRates(int n, REAL t, REAL* PR, REAL* GR) {
+  const auto& m = M();
+  REAL P[MAXDIR], PN[MAXDIR];
+  model::readLoad(n, P, PN);
+  const REAL h = m.TP - m.TP0;
+  for (int i = 1; i <= m.NGL; ++i) {
+    if (m.KOD == 0) PR[i - 1] = quot(PN[i - 1] - P[i - 1], h);
+    if (m.KOD == 1) PR[i - 1] = PN[i - 1] * (m.OMEGA * std::cos(m.PHI + t * m.OMEGA));
+    if (m.KOD == 2) PR[i - 1] = PN[i - 1] * (m.OMEGA * std::exp(m.OMEGA * t));
+    if (m.KOD < 0) GR[i - 1] = quot(m.AG1(i) - m.AG0(i), h);
+  }
+}
+
+// SK (stiffness-like entries times velocities) and SC (damping entries times
+// accelerations) of equation q with the motion of a step.
+void rowSums(int q, int step, int kr, REAL& SK, REAL& SC) {
+  const auto& m = M();
+  SK = 0.0f;
+  SC = 0.0f;
+  int last = 0;
+  REAL u[MAXDIR], v[MAXDIR], a[MAXDIR];
+  for (int j = std::max(1, q - m.MB + 1); j <= std::min(m.NEQ, q + m.MB - 1); ++j) {
+    const int nj = m.EQMAP(j, 1), dj = m.EQMAP(j, 2);
+    if (nj != last) {
+      model::readMotion(step, nj, u, v);
+      if (m.LDAMP) model::readAcc(step, nj, a);
+      last = nj;
+    }
+    const REAL vj = v[dj - 1], aj = m.LDAMP ? a[dj - 1] : 0.0f;
+    if (!m.LDAMP) {
+      SK = SK + STIFFIJ(q, j) * vj;
+    } else if (m.IDAMP == 1) {
+      SC = SC + RAYLCIJ(q, j) * aj;
+      SK = SK + STIFFIJ(q, j) * vj;
+    } else if (m.IDAMP == 2) {
+      SC = SC + STRCIJ(q, j) * aj;
+      SK = SK + (STIFFIJ(q, j) + STRDKIJ(kr, q, j)) * vj;
+    } else if (m.IDAMP == 3) {
+      SC = SC + AEROCIJ(kr, q, j) * aj;
+      SK = SK + (STIFFIJ(q, j) + AERODKIJ(kr, q, j)) * vj;
+    } else if (m.IDAMP == 4) {
+      SC = SC + (STRCIJ(q, j) + AEROCIJ(kr, q, j)) * aj;
+      SK = SK + ((STIFFIJ(q, j) + STRDKIJ(kr, q, j)) + AERODKIJ(kr, q, j)) * vj;
+    }
+  }
+}
+
+void rateRhs(int step, int kr, REAL t, Vec1<REAL>& RHS) {
+  const auto& m = M();
+  RHS.fill(0.0f);
+  REAL PR[MAXDIR] = {0.0f, 0.0f, 0.0f}, GR[MAXDIR] = {0.0f, 0.0f, 0.0f};
+  for (int n = 1; n <= m.NN; ++n) {
+    const auto& node = m.NODES(n);
+    if (node.FIXED) continue;
+    nodeRates(n, t, PR, GR);
+    for (int d = 1; d <= m.NGL; ++d) {
+      if (m.RESTR(n, d) != 0) continue;
+      const int q = node.IEQ(d);
+      REAL SK, SC;
+      rowSums(q, step, kr, SK, SC);
+      RHS(q) = (PR[d - 1] - SK) - SC;
+      // The ground acceleration moves the node's mass under the mass model.
+      if (m.KOD < 0) RHS(q) = RHS(q) - groundMass(n) * GR[d - 1];
+    }
+  }
+}
+
+}  // namespace
+
+void RATERHS0(Vec1<float>& RHS) { rateRhs(0, 0, 0.0f, RHS); }
+
+void RATERHS(Vec1<float>& RHS) {
+  const auto& m = M();
+  rateRhs(m.IDT, 1, static_cast<REAL>(m.IDT) * m.DT, RHS);
+}
+
+}  // namespace analysis

@@ -1,0 +1,133 @@
+// Step right-hand side.
+//
+// Ground motion: the accelerations of the work files are relative to the
+// ground, and the ground acceleration of every moment is counted once, as the
+// force m(n)*AG(d) on every free direction of node n, m(n) being the node's
+// mass under the mass model (groundMass). The loads of "p.unf" carry no ground
+// term, and the step-0 solution is the relative acceleration as it stands.
+#include "analysis/steprhs.h"
+
+#include <algorithm>
+
+#include "analysis/entries.h"
+#include "analysis/entrytools.h"
+#include "analysis/loadvec.h"
+#include "analysis/nodal.h"
+#include "analysis/nodemass.h"
+#include "model/workfiles.h"
+
+namespace analysis {
+
+using model::M;
+using model::REAL;
+using model::Vec1;
+
+namespace {
+
+// Damping force vector of node n by the damping type.
+void dampingForce(int KREC, int n, REAL* FD) {
+  const auto& m = M();
+  if (m.IDAMP == 2) STRFORCE(KREC, n, FD);
+  if (m.IDAMP == 3) AEROFORCE(KREC, n, FD);
+  if (m.IDAMP == 4) {
+    REAL FA[MAXDIR];
+    STRFORCE(KREC, n, FD);
+    AEROFORCE(KREC, n, FA);
+    for (int d = 0; d < m.NGL; ++d) FD[d] = FD[d] + FA[d];
+  }
+}
+
+REAL minusDamping(int KREC, int q, REAL r, const REAL* FD, int d) {
+  const int idamp = M().IDAMP;
+  if (idamp == 1) return r - RAYLFORCE(KREC, q);
+  if (idamp >= 2 && idamp <= 4) return r - FD[d - 1];
+  return r;
+}
+
+// Row q of the mass matrix times the accelerations of a step, in double.
+double inertia(int q, int step) {
+  const auto& m = M();
+  double S = 0.0;
+  int last = 0;
+  REAL a[MAXDIR];
+  for (int j = std::max(1, q - m.MB + 1); j <= std::min(m.NEQ, q + m.MB - 1); ++j) {
+    const int nj = m.EQMAP(j, 1);
+    if (nj != last) {
+      model::readAcc(step, nj, a);
+      last = nj;
+    }
+    S = S + static_cast<double>(MASSIJ(q, j)) * static_cast<double>(a[m.EQMAP(j, 2) - 1]);
+  }
+  return S;
+}
+
+void stepEquations(int KREC, Vec1<REAL>& RHS) {
+  const auto& m = M();
+  const int step = m.IDT + KREC - 1;
+  REAL P[MAXDIR], PN[MAXDIR], FD[MAXDIR], u[MAXDIR], v[MAXDIR];
+  for (int n = 1; n <= m.NN; ++n) {
+    const auto& node = m.NODES(n);
+    if (node.FIXED) continue;
+    model::readLoad(n, P, PN);
+    dampingForce(KREC, n, FD);
+    if (node.ELSUP) model::readMotion(step, n, u, v);
+    for (int d = 1; d <= m.NGL; ++d) {
+      if (m.RESTR(n, d) != 0) continue;
+      const int q = node.IEQ(d);
+      const double S = inertia(q, step);
+      if (d == m.NGL) {
+        P[d - 1] = node.CMASS * m.G + P[d - 1];
+        if (m.IMASS != 0) P[d - 1] = m.G * NODEMASS(n) + P[d - 1];
+      }
+      REAL r = static_cast<REAL>(static_cast<double>(P[d - 1]) - S - static_cast<double>(INTFORCE(q)));
+      r = minusDamping(KREC, q, r, FD, d);
+      if (node.ELSUP)
+        r = static_cast<REAL>(static_cast<double>(r) +
+                              static_cast<double>(u[d - 1]) * static_cast<double>(node.KEL(d)));
+      if (m.KOD < 0) r = r - groundMass(n) * m.AG(d);
+      RHS(q) = r;
+    }
+  }
+}
+
+// The mass equations of step 0: no inertia and no support term.
+void initialEquations(int KREC, Vec1<REAL>& RHS) {
+  const auto& m = M();
+  REAL P[MAXDIR], PN[MAXDIR], FD[MAXDIR];
+  for (int n = 1; n <= m.NN; ++n) {
+    const auto& node = m.NODES(n);
+    if (node.FIXED) continue;
+    model::readLoad(n, P, PN);
+    P[m.NGL - 1] = (NODEMASS(n) + node.CMASS) * m.G + P[m.NGL - 1];
+    dampingForce(KREC, n, FD);
+    for (int d = 1; d <= m.NGL; ++d) {
+      if (m.RESTR(n, d) != 0) continue;
+      const int q = node.IEQ(d);
+      REAL r = P[d - 1] - INTFORCE(q);
+      r = minusDamping(KREC, q, r, FD, d);
+      if (m.KOD < 0) r = r - groundMass(n) * m.AG0(d);
+      RHS(q) = r;
+    }
+  }
+}
+
+}  // namespace
+
+float groundMass(int n) {
+  const auto& m = M();
+  if (m.IMASS == 0) return m.NODES(n).CMASS;
+  if (m.IMASS == 1) return NODEMASS(n);
+  return NODEMASS(n) + m.NODES(n).CMASS;
+}
+
+void STEPRHS(const int& KREC, Vec1<float>& RHS) {
+  RHS.fill(0.0f);
+  if (M().IDT == 0) {
+    initialEquations(KREC, RHS);
+    return;
+  }
+  if (KREC == 0) LOADVEC();
+  stepEquations(KREC, RHS);
+}
+
+}  // namespace analysis

@@ -1,0 +1,19 @@
+// Right-hand side of the step equations: the out-of-balance force of every
+// equation (load with gravity, minus inertia, internal, damping and
+// ground-motion forces, plus the elastic-support term); at IDT = 0 that of the
+// mass equations whose solution is the initial acceleration.
+#pragma once
+#include "model/model.h"
+
+namespace analysis {
+
+// KREC selects the motion records read: step IDT+KREC-1 (step 0 at IDT = 0).
+// On the first pass of a step (KREC = 0) the loads are first brought to the
+// step time.
+void STEPRHS(const int& KREC, model::Vec1<float>& RHS);
+
+// Mass of node n under the mass model, the row sum of the mass matrix: the
+// mass that the ground acceleration moves.
+float groundMass(int n);
+
+}  // namespace analysis
