@@ -196,8 +196,11 @@ float elapsedSeconds(float start, int hour, int minute, int second, int hundredt
   e = e + static_cast<float>(60 * minute);
   e = e + static_cast<float>(second);
   e = e + static_cast<float>(hundredth) / 100.0f;
-  if (e < 0.0f) e = e + 86400.0f;
-  return e;
+  // The sum rounds in single precision: a reading within the clock's
+  // hundredth of the start can come out a little below zero. Only a real
+  // negative difference means that midnight has passed.
+  if (e < -0.01f) return e + 86400.0f;
+  return e < 0.0f ? 0.0f : e;
 }
 
 void DRIVER() {

@@ -175,6 +175,10 @@ TEST(ElapsedSeconds, SinceTheStartAcrossMidnight) {
   EXPECT_FLOAT_EQ(control::elapsedSeconds(start, 0, 0, 10, 0), 20.0f);
   EXPECT_FLOAT_EQ(control::elapsedSeconds(3600.5f, 1, 0, 2, 25), 1.75f);
   EXPECT_FLOAT_EQ(control::elapsedSeconds(start, 23, 59, 50, 0), 0.0f);
+  // The same reading of the clock: the single-precision sum comes out just
+  // below zero, which is no midnight.
+  const float same = static_cast<float>(3600 * 16 + 60 * 42 + 30) + 32.0f / 100.0f;
+  EXPECT_EQ(control::elapsedSeconds(same, 16, 42, 30, 32), 0.0f);
 }
 
 }  // namespace
