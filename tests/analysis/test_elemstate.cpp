@@ -1,0 +1,228 @@
+// Element states: chords and stretches from the displacements, the law
+// chosen by the stress sign, slack cables, reference points, ruptures and the
+// broken-element question.
+#include <cmath>
+#include <limits>
+
+#include "analysis/elemstate.h"
+#include "tests/analysis/twobar.h"
+
+namespace {
+
+using model::M;
+
+// Element 1, a cable (type 1), runs from node 1 along X; element 2, a bar
+// (type 2), from node 1 along Y; both of length 2 and area 1. Law tables as
+// in the material-law tests: moduli 64, 32, 16, 8, 4, end strains 0.25, 0.5,
+// 1, 1.5, 2, end stresses 16, 24, 32, 36, 38.
+class ElemState : public EngineDir {
+ protected:
+  void SetUp() override {
+    EngineDir::SetUp();
+    model::Model& m = M();
+    m.NN = 3, m.NEL = 2, m.NGL = 2, m.DT = 0.1f, m.ASKBRK = true;
+    const float E[5] = {64, 32, 16, 8, 4}, eps[5] = {0.25f, 0.5f, 1, 1.5f, 2}, sig[5] = {16, 24, 32, 36, 38};
+    for (int t = 1; t <= 2; ++t)
+      for (int k = 1; k <= 5; ++k) {
+        m.Y0(t, k) = m.Y0_(t, k) = E[k - 1];
+        m.STRAIN(t, k) = eps[k - 1], m.STRAIN_(t, k) = -eps[k - 1];
+        m.SIGMA(t, k) = sig[k - 1], m.SIGMA_(t, k) = -sig[k - 1];
+      }
+    m.LASTEL(1) = 1, m.LASTEL(2) = 2;
+    model::allocElems();
+    for (int e = 1; e <= 2; ++e) {
+      model::ELEMREC& el = m.ELEMS(e);
+      el.IN = 1, el.FN = e + 1, el.L0 = 2.0f, el.AREA = 1.0f, el.E0FAC = 1.0f;
+      el.COS0(e) = 1.0f;
+      model::STATEREC& st = m.STATES(e);
+      st.CHORD(e) = 1.0f, st.ET = 64.0f;
+    }
+    m.BRKMARK.allocate(2, 0);
+    model::openU01(fileio::Status::NEW);
+    model::openEl(fileio::Status::NEW);
+    fileio::open(2, "out.rez", fileio::Status::NEW);
+    for (int s = 0; s <= 2; ++s)
+      for (int n = 1; n <= 3; ++n) move(s, n, 0.0f, 0.0f);
+  }
+  static void move(int step, int node, float ux, float uy) {
+    const float X[2] = {ux, uy}, V[2] = {0.0f, 0.0f};
+    model::writeMotion(step, node, X, V);
+  }
+  static float run(int mode) {
+    float status = 99.0f;
+    analysis::ELEMSTATE(mode, status);
+    return status;
+  }
+  std::vector<std::string> output() {
+    fileio::close(2);
+    return lines("out.rez");
+  }
+  static int count(const std::vector<std::string>& ls, const std::string& what) {
+    int n = 0;
+    for (const auto& l : ls) n += l.find(what) != std::string::npos;
+    return n;
+  }
+};
+
+TEST_F(ElemState, ReferencePointMovesOnlyAtTheEndOfTheStep) {
+  M().IDT = 1;
+  move(1, 2, 0.5f, 0.0f);  // stretch 1.25: strain 0.25, the end of segment 1
+  EXPECT_EQ(run(0), 0.0f);
+  const model::STATEREC& s = M().STATES(1);
+  EXPECT_EQ(s.CHORD(1), 1.25f);
+  EXPECT_EQ(s.LAMBDA, 1.25f);
+  EXPECT_EQ(s.ISEG, 1);
+  EXPECT_EQ(s.SIG, 16.0f);
+  EXPECT_EQ(s.ET, 32.0f);
+  EXPECT_EQ(s.NAX, 16.0f / 1.25f);
+  EXPECT_EQ(s.LAMREF, 1.0f);
+  EXPECT_EQ(s.SIGREF, 0.0f);
+  // The advance stays; the end-of-step call measures from the unchanged
+  // reference point on segment 2's line (strain -0.25 there): 0 + 0.25*32.
+  EXPECT_EQ(run(1), 0.0f);
+  EXPECT_EQ(s.ISEG, 1);
+  EXPECT_EQ(s.SIG, 8.0f);
+  EXPECT_EQ(s.LAMREF, 1.25f);
+  EXPECT_EQ(s.SIGREF, 8.0f);
+  // The record of the step holds the same state.
+  model::STATEREC r;
+  r.CHORD.allocate(2, 0.0f);
+  model::readState(1, 1, r);
+  EXPECT_EQ(r.LAMBDA, 1.25f);
+  EXPECT_EQ(r.ISEG, 1);
+  EXPECT_EQ(r.NAX, s.NAX);
+  EXPECT_EQ(r.LAMREF, 1.25f);
+  // The unmoved bar stays on its first segment.
+  EXPECT_EQ(M().STATES(2).SIG, 0.0f);
+  EXPECT_EQ(M().STATES(2).ET, 64.0f);
+}
+
+TEST_F(ElemState, SlackCableTightensFromItsShortenedLength) {
+  M().IDT = 1;
+  move(1, 2, -0.25f, 0.0f);  // stretch 0.875: the law gives -8
+  EXPECT_EQ(run(1), 0.0f);
+  const model::STATEREC& s = M().STATES(1);
+  EXPECT_EQ(s.NAX, 0.0f);
+  EXPECT_EQ(s.SIG, 0.0f);
+  EXPECT_EQ(s.ET, 64.0f);
+  EXPECT_EQ(s.LAMREF, 0.875f);
+  M().IDT = 2;
+  move(2, 2, -0.125f, 0.0f);  // stretch 0.9375: strain 0.0625 from the new reference
+  EXPECT_EQ(run(1), 0.0f);
+  EXPECT_EQ(s.SIG, 4.0f);
+  EXPECT_EQ(s.NAX, 4.0f / 0.9375f);
+}
+
+TEST_F(ElemState, BarCrossingIntoCompressionUsesTheCompressionTable) {
+  M().IDT = 1;
+  move(1, 3, 0.0f, -0.25f);  // tension law: -8 on the unloading line
+  EXPECT_EQ(run(1), 0.0f);
+  const model::STATEREC& s = M().STATES(2);
+  EXPECT_EQ(s.SIG, -8.0f);
+  EXPECT_EQ(s.NAX, -8.0f / 0.875f);
+  EXPECT_EQ(s.SIGREF, -8.0f);
+  M().IDT = 2;
+  move(2, 3, 0.0f, -0.5f);  // compression law from (-0.125, -8): the end of segment 1
+  EXPECT_EQ(run(1), 0.0f);
+  EXPECT_EQ(s.ISEG, 1);
+  EXPECT_EQ(s.SIG, -16.0f);
+  EXPECT_EQ(s.ET, 32.0f);
+}
+
+// Element 2 on segment 4 at stress 34 is pulled to strain 1 beyond it.
+class Rupture : public ElemState {
+ protected:
+  void SetUp() override {
+    ElemState::SetUp();
+    model::STATEREC& s = M().STATES(2);
+    s.ISEG = 3, s.SIGREF = 34.0f, s.SIG = 34.0f;
+    M().IDT = 1;
+    move(1, 3, 0.0f, 2.0f);
+  }
+};
+
+TEST_F(Rupture, AnswerNoAbandonsTheCase) {
+  typed = {"n"};
+  EXPECT_EQ(run(0), -1.0f);
+  const model::STATEREC& s = M().STATES(2);
+  EXPECT_EQ(s.ISEG, -1);
+  EXPECT_EQ(s.NAX, 0.0f);
+  EXPECT_EQ(s.SIG, 39.0f);
+  EXPECT_EQ(s.ET, 4.0f);
+  EXPECT_FALSE(M().ASKBRK);
+  EXPECT_EQ(M().BRKMARK(2), -1);
+  const std::string line = " * Element 2 is broken. Sigma = 3.900E+01; t = 1.000E-01 (sec)";
+  EXPECT_TRUE(consoleHas(line));
+  EXPECT_TRUE(consoleHas("VEK Message"));
+  EXPECT_TRUE(consoleHas("** Broken Element(s)."));
+  EXPECT_TRUE(consoleHas("Would You Like to Continue?:"));
+  EXPECT_EQ(count(output(), line), 1);
+}
+
+TEST_F(Rupture, AnswerYesGoesOnAndIsAskedOnce) {
+  typed = {"y"};
+  EXPECT_EQ(run(0), 0.0f);
+  move(1, 3, 0.0f, 0.0f);  // a broken element is not recomputed
+  EXPECT_EQ(run(1), 0.0f);
+  int asked = 0;
+  for (const auto& l : console) asked += l.find("VEK Message") != std::string::npos;
+  EXPECT_EQ(asked, 1);
+  const model::STATEREC& s = M().STATES(2);
+  EXPECT_EQ(s.ISEG, -1);
+  EXPECT_EQ(s.LAMBDA, 2.0f);
+  EXPECT_EQ(s.SIG, 39.0f);
+  model::STATEREC r;
+  r.CHORD.allocate(2, 0.0f);
+  model::readState(1, 2, r);
+  EXPECT_EQ(r.ISEG, -1);
+  EXPECT_EQ(r.NAX, 0.0f);
+  EXPECT_EQ(count(output(), "is broken"), 1);
+}
+
+TEST_F(Rupture, AllElementsBrokenEndsTheCaseAfterYes) {
+  M().STATES(1).ISEG = -1;
+  M().BRKMARK(1) = -1;  // reported before
+  M().LANGRO = true;
+  typed = {"y"};
+  EXPECT_EQ(run(0), -1.0f);
+  EXPECT_TRUE(consoleHas(" * Elementul 2 este rupt. Sigma = 3.900E+01; t = 1.000E-01 (sec)"));
+  EXPECT_TRUE(consoleHas("Vreti sa continuati?:"));
+  const auto out = output();
+  const std::string all = " ** TOATE ELEMENTELE S-AU RUPT. SE ABANDONEAZA CAZUL CURENT DE INCARCARE.";
+  ASSERT_EQ(count(out, all), 1);
+  std::size_t i = 0;
+  while (out[i] != all) ++i;
+  ASSERT_GE(i, 2u);
+  EXPECT_EQ(out[i - 1], "");
+  EXPECT_EQ(out[i - 2], "");
+  ASSERT_EQ(out.size(), i + 4);  // three empty lines after it
+  EXPECT_EQ(count(out, " * Elementul 1"), 0);
+}
+
+TEST_F(ElemState, ChordThatIsNotANumberIsReportedOnUnit11) {
+  M().IDT = 1;
+  move(1, 2, std::numeric_limits<float>::quiet_NaN(), 0.0f);
+  EXPECT_EQ(run(0), 0.0f);
+  fileio::close(11);
+  const auto diag = lines("fort.11");
+  ASSERT_EQ(diag.size(), 2u);
+  EXPECT_EQ(diag[0], "           1");
+}
+
+// Coinciding end nodes: no direction, no axial force, and nothing infinite.
+TEST_F(ElemState, ZeroStretchCarriesNoForce) {
+  M().IDT = 1;
+  move(1, 3, 0.0f, -2.0f);
+  EXPECT_EQ(run(1), 0.0f);
+  const model::STATEREC& s = M().STATES(2);
+  EXPECT_EQ(s.LAMBDA, 0.0f);
+  EXPECT_EQ(s.NAX, 0.0f);
+  EXPECT_TRUE(std::isfinite(s.SIG));
+}
+
+TEST_F(ElemState, NoElementsNothingToDo) {
+  M().NEL = 0;
+  EXPECT_EQ(run(1), 0.0f);
+}
+
+}  // namespace
