@@ -1,0 +1,227 @@
+// Whole runs of the program on small models, from a nested start directory:
+// the Output File, the end of the run, the per-case folders, the sound.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/control/runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testrun::Sandbox;
+using testrun::unCR;
+
+std::string data(const std::string& name) { return testrun::slurp(std::string(VELKOR_TEST_DATA) + "/run/" + name); }
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// The clock lines (banners and execution time) with their digits masked, the
+// sandbox folder named <root>.
+std::string masked(std::string text, const Sandbox& box) {
+  for (std::size_t p; (p = text.find(box.root())) != std::string::npos;) text.replace(p, box.root().size(), "<root>");
+  std::string out;
+  for (std::string& l : lines(text)) {
+    if (l.find("Date: ") != std::string::npos || l.find("Data: ") != std::string::npos ||
+        l.find("Execution Time:") != std::string::npos || l.find("Timp de executie:") != std::string::npos)
+      l = std::regex_replace(l, std::regex("[0-9]"), "#");
+    out += l + "\n";
+  }
+  return out;
+}
+
+// Compared with the reviewed Output File; VELKOR_REGEN_GOLDEN=1 rewrites it.
+void expectGolden(const std::string& actual, const std::string& name) {
+  const std::string path = std::string(VELKOR_TEST_DATA) + "/run/" + name;
+  if (std::getenv("VELKOR_REGEN_GOLDEN") != nullptr) testrun::spit(path, actual);
+  EXPECT_EQ(actual, testrun::slurp(path));
+}
+
+// The hanging-mass Loading File with `n` copies of its loading case, whose
+// printing option and history time are `print`.
+std::string hangInc(int n, const std::string& print = "2 0.15") {
+  const std::string text = data("hang.inc");
+  const std::string count = "1                      loading cases\n";
+  const std::size_t at = text.find(count);
+  std::string head = text.substr(0, at) + std::to_string(n) + "\n";
+  std::string block = text.substr(at + count.size());
+  block.replace(block.find("2 0.15"), 6, print);
+  for (int k = 0; k < n; ++k) head += block;
+  return head;
+}
+
+struct Analysis {
+  Sandbox box;
+  testrun::Result r;
+  std::string rez;
+  Analysis(const std::string& model, const std::string& inc, std::vector<std::string> extra = {},
+      const std::optional<std::string>& input = std::nullopt) {
+    modelName = model;
+    const std::string dat = box.put(model + ".dat", data(model + ".dat"));
+    box.put(model + ".inc", inc);
+    std::vector<std::string> args{dat, model + ".inc"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    r = box.run(args, input);
+    rez = unCR(box.output(model));
+  }
+  std::string work(const std::string& file = "") const { return box.workDir(modelName) + (file.empty() ? "" : "/" + file); }
+  std::string modelName;
+};
+
+bool hasUnf(const std::string& dir) {
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".unf") return true;
+  return false;
+}
+
+TEST(WholeRun, PlaneNewmarkCase) {
+  Analysis run("hang", data("hang.inc"));
+  EXPECT_EQ(run.r.status, 0) << run.r.err;
+  expectGolden(masked(run.rez, run.box), "hang.rez");
+  EXPECT_NE(run.r.out.find("  * Execution Time:"), std::string::npos);
+  EXPECT_TRUE(run.r.out.ends_with("\n           * STOP PROGRAM EXECUTION *\n\nPress any key\n")) << run.r.out;
+  // One loading case: the work files and the summary stay, nothing is saved.
+  EXPECT_TRUE(hasUnf(run.work()));
+  EXPECT_FALSE(fs::exists(run.work("Case1")));
+  EXPECT_EQ(run.rez.find("Work Files saved"), std::string::npos);
+  // The summary written at the end holds the step index after the last step.
+  const auto summary = lines(unCR(testrun::slurp(run.work("comvek.dat"))));
+  ASSERT_GT(summary.size(), 7u);
+  EXPECT_TRUE(summary[7].ends_with("          21")) << summary[7];
+}
+
+TEST(WholeRun, SpaceXkvCase) {
+  Analysis run("tripod", data("tripod.inc"));
+  EXPECT_EQ(run.r.status, 0) << run.r.err;
+  expectGolden(masked(run.rez, run.box), "tripod.rez");
+}
+
+// NO to the broken-element question abandons the case at step 10 (t = 0.5):
+// both reports stop at step 9, before the rupture.
+TEST(WholeRun, AbandonedCaseIsReportedUpToTheLastStepCompleted) {
+  Analysis run("hang", hangInc(1, "2 1.0"), {}, "n\n");
+  EXPECT_EQ(run.r.status, 0);
+  EXPECT_NE(run.rez.find("   Step     9    MOMENT  0.4500 (sec)"), std::string::npos);
+  EXPECT_EQ(run.rez.find("Step    10"), std::string::npos);
+  EXPECT_EQ(run.rez.find("(0.50)"), std::string::npos);
+  EXPECT_EQ(run.rez.find("B R O K E N"), std::string::npos);
+  EXPECT_NE(run.rez.find(" .45000           2"), std::string::npos);  // last slack line
+}
+
+struct PrintCase {
+  const char* print;
+  bool history, extremes;
+};
+class Printing : public ::testing::TestWithParam<PrintCase> {};
+
+TEST_P(Printing, ReportsFollowTheOption) {
+  const PrintCase& c = GetParam();
+  Analysis run("hang", hangInc(1, c.print));
+  const std::size_t h = run.rez.find("   Step     0"), e = run.rez.find("RESPONSE EXTREME VALUES");
+  EXPECT_EQ(h != std::string::npos, c.history);
+  EXPECT_EQ(e != std::string::npos, c.extremes);
+  if (c.history && c.extremes) EXPECT_LT(h, e);
+  if (c.history) EXPECT_EQ(run.rez.find("   Step     4"), std::string::npos);  // TTK = 0.15
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, Printing,
+                         ::testing::Values(PrintCase{"-1 0.15", false, false}, PrintCase{"0 0.15", false, true},
+                                           PrintCase{"1 0.15", true, false}, PrintCase{"5 0.15", true, true}));
+
+class SeveralCases : public ::testing::TestWithParam<int> {};
+
+TEST_P(SeveralCases, EachCaseIsSavedAndTheWorkFilesRemoved) {
+  const int n = GetParam();
+  Analysis run("hang", hangInc(n));
+  EXPECT_EQ(run.r.status, 0) << run.r.err;
+  std::size_t from = 0;
+  for (int k = 1; k <= n; ++k) {
+    const std::string folder = run.work("Case" + std::to_string(k));
+    for (const char* f : {"comvek.dat", "cm.unf", "el.unf", "elem0.unf", "nei.unf", "p.unf", "u01.unf", "u2.unf",
+                          "x.unf"})
+      EXPECT_TRUE(fs::exists(folder + "/" + f)) << folder << "/" << f;
+    EXPECT_FALSE(fs::exists(folder + "/u3.unf"));  // NEWMARK
+    // The note of case k follows its reports and precedes the next case.
+    const std::string note = " Case" + std::to_string(k) + ": Work Files saved in: " + run.work() + "//Case" +
+                             std::to_string(k) + "\n";
+    const std::size_t at = run.rez.find(note, from);
+    ASSERT_NE(at, std::string::npos) << note;
+    EXPECT_LT(run.rez.rfind("Slack Elements", at), at);
+    if (k < n) EXPECT_LT(at, run.rez.find("LOADING CASE NO.  " + std::to_string(k + 1)));
+    from = at;
+    const auto summary = lines(unCR(testrun::slurp(folder + "/comvek.dat")));
+    ASSERT_FALSE(summary.empty());
+    EXPECT_EQ(summary[1], "           " + std::to_string(n) + "           2");  // NCASES, MB
+  }
+  EXPECT_FALSE(hasUnf(run.work()));
+  EXPECT_FALSE(fs::exists(run.work("comvek.dat")));
+  EXPECT_TRUE(run.rez.ends_with("\n           * STOP PROGRAM EXECUTION *\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SeveralCases, ::testing::Values(2, 3));
+
+TEST(WholeRun, RomanianClosingLines) {
+  Analysis run("hang", data("hang.inc"), {"-", "R"});
+  EXPECT_EQ(run.r.status, 0) << run.r.err;
+  for (const std::string* text : {&run.rez, &run.r.out}) {
+    EXPECT_NE(text->find("\n  * Timp de executie:"), std::string::npos);
+    EXPECT_NE(text->find("\n\n\n           * STOP EXECUTIA PROGRAMULUI *\n"), std::string::npos);
+  }
+  EXPECT_TRUE(run.rez.ends_with("* STOP EXECUTIA PROGRAMULUI *\n"));
+}
+
+TEST(WholeRun, NoLoadingCaseEndsWithAnErrorStatus) {
+  std::string inc = hangInc(1);
+  inc = inc.substr(0, inc.find("1\n0                      no damping")) + "0\n";
+  Analysis run("hang", inc);
+  EXPECT_NE(run.r.status, 0);
+  EXPECT_NE(run.r.out.find("holds no loading case"), std::string::npos) << run.r.out;
+  EXPECT_EQ(run.rez.find("STOP PROGRAM EXECUTION"), std::string::npos);
+}
+
+// The sound goes through the first player found on the search path; a stand-in
+// player records what it was given.
+struct SoundCase {
+  const char* setting;  // contents of Sound.dat, nullptr: no file
+  const char* answer;   // to the broken-element question
+  const char* played;   // "" when nothing is played
+};
+class Sound : public ::testing::TestWithParam<SoundCase> {};
+
+TEST_P(Sound, PlayedWhenSwitchedOnByTheLastStatus) {
+  const SoundCase& c = GetParam();
+  Sandbox box;
+  const std::string bin = box.root() + "/bin", log = box.root() + "/played";
+  box.put(bin + "/aplay", "#!/bin/sh\necho \"$@\" >> " + log + "\n");
+  fs::permissions(bin + "/aplay", fs::perms::owner_all);
+  if (c.setting) box.put(box.exeDir() + "/Sound.dat", c.setting);
+  for (const char* w : {"IterDone.wav", "IterDone_Error-1.wav", "IterDone_Error-2.wav"})
+    box.put(box.exeDir() + "/Wav/" + w, "RIFF");
+  const std::string dat = box.put("hang.dat", data("hang.dat"));
+  box.put("hang.inc", data("hang.inc"));
+  const char* old = std::getenv("PATH");
+  const std::string saved = old ? old : "";
+  setenv("PATH", (bin + ":" + saved).c_str(), 1);
+  testrun::Result r = box.run({dat, "hang.inc"}, std::string(c.answer));
+  setenv("PATH", saved.c_str(), 1);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string played = testrun::slurp(log);
+  EXPECT_EQ(played, *c.played ? box.exeDir() + "/Wav/" + c.played + "\n" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, Sound,
+                         ::testing::Values(SoundCase{".TRUE.\n", "\n", "IterDone.wav"},
+                                           SoundCase{".TRUE.\n", "n\n", "IterDone.wav"},  // abandoned: status 1
+                                           SoundCase{".FALSE.\n", "\n", ""}, SoundCase{nullptr, "\n", ""}));
+
+}  // namespace
