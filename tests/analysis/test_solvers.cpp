@@ -1,0 +1,323 @@
+// Band L*Lt and dense LU solvers: solutions against direct elimination in
+// double precision, the factors' exact forms, the banded elimination against
+// the elimination over the whole matrix bit for bit, and the failure reports.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "analysis/band.h"
+#include "analysis/dense.h"
+#include "tests/analysis/twobar.h"
+
+namespace {
+
+using model::Mat2;
+using model::Vec1;
+
+// Solution of A x = b by Gaussian elimination with partial pivoting, double.
+std::vector<double> directSolve(std::vector<std::vector<double>> A, std::vector<double> b) {
+  const int n = static_cast<int>(b.size());
+  for (int p = 0; p < n; ++p) {
+    int r = p;
+    for (int i = p + 1; i < n; ++i)
+      if (std::fabs(A[i][p]) > std::fabs(A[r][p])) r = i;
+    std::swap(A[p], A[r]);
+    std::swap(b[p], b[r]);
+    for (int i = p + 1; i < n; ++i) {
+      const double f = A[i][p] / A[p][p];
+      for (int j = p; j < n; ++j) A[i][j] -= f * A[p][j];
+      b[i] -= f * b[p];
+    }
+  }
+  std::vector<double> x(n);
+  for (int i = n - 1; i >= 0; --i) {
+    double s = b[i];
+    for (int j = i + 1; j < n; ++j) s -= A[i][j] * x[j];
+    x[i] = s / A[i][i];
+  }
+  return x;
+}
+
+// Random matrix with entries only within w of the diagonal; `spd` makes it
+// symmetric and diagonally dominant.
+std::vector<std::vector<double>> bandedMatrix(int n, int w, bool spd, std::mt19937& rng) {
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  std::vector<std::vector<double>> A(n, std::vector<double>(n, 0.0));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      if (std::abs(i - j) <= w && (!spd || j > i)) A[i][j] = u(rng);
+  if (spd) {
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < i; ++j) A[i][j] = A[j][i];
+      double s = 1.0;
+      for (int j = 0; j < n; ++j) s += j == i ? 0.0 : std::fabs(A[i][j]);
+      A[i][i] = static_cast<float>(s);
+    }
+  }
+  return A;
+}
+
+class Solvers : public EngineDir {
+ protected:
+  void SetUp() override {
+    EngineDir::SetUp();
+    fileio::open(2, "out.rez", fileio::Status::UNKNOWN);
+  }
+  std::vector<std::string> outputFile() {
+    fileio::close(2);
+    return lines("out.rez");
+  }
+};
+
+TEST_F(Solvers, BandSolutionMatchesDirectSolution) {
+  std::mt19937 rng(7);
+  const struct {
+    int neq, mb;
+  } cases[] = {{1, 1}, {5, 1}, {12, 3}, {30, 7}, {6, 9}};  // the last: MB beyond NEQ
+  for (const auto& c : cases) {
+    auto& m = model::M();
+    m.NEQ = c.neq, m.MB = c.mb;
+    const auto A = bandedMatrix(c.neq, c.mb - 1, true, rng);
+    std::map<std::pair<int, int>, int> calls;
+    const auto E = [&](int r, int col) {
+      ++calls[{r, col}];
+      return static_cast<float>(A[r - 1][col - 1]);
+    };
+    Mat2<float> band(c.mb, c.neq);
+    float d = 0.0f;
+    ASSERT_EQ(analysis::bandFactor(E, c.neq, c.mb, band, d), 0);
+    // Every entry of the upper band is evaluated exactly once.
+    int inBand = 0;
+    for (int i = 1; i <= c.neq; ++i) inBand += std::min(c.mb, c.neq - i + 1);
+    EXPECT_EQ(static_cast<int>(calls.size()), inBand);
+    for (const auto& [rc, n] : calls) EXPECT_EQ(n, 1) << rc.first << "," << rc.second;
+
+    std::vector<double> b(c.neq);
+    Vec1<float> rhs(c.neq);
+    for (int i = 1; i <= c.neq; ++i) rhs(i) = static_cast<float>(b[i - 1] = i % 3 - 1.5);
+    analysis::BANDSOLVE(rhs, band);
+    const auto x = directSolve(A, b);
+    for (int i = 1; i <= c.neq; ++i) EXPECT_NEAR(rhs(i), x[i - 1], 1e-5) << c.neq << " " << i;
+  }
+}
+
+TEST_F(Solvers, DiagonalBandHoldsRootsAndTheLastPivotUnrooted) {
+  const float diag[4] = {4.0f, 2.0f, 9.0f, 3.0f};
+  Mat2<float> band(3, 4);
+  float d = 0.0f;
+  ASSERT_EQ(analysis::bandFactor([&](int r, int c) { return r == c ? diag[r - 1] : 0.0f; }, 4, 3, band, d), 0);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(band(1, i), diag[i - 1] / std::sqrt(diag[i - 1]));
+  EXPECT_EQ(band(1, 4), 3.0f);
+  EXPECT_EQ(band(2, 3), 0.0f);
+  EXPECT_EQ(band(3, 3), 0.0f);  // beyond the last equation
+}
+
+TEST_F(Solvers, BandPivotLimit) {
+  // A pivot of exactly 1.0E-12 passes; a smaller, zero or negative one fails,
+  // in the last row as in any other.
+  const struct {
+    float pivot;
+    int row;  // the row that carries it
+    int fail;
+  } cases[] = {{1.0E-12f, 2, 0}, {9.0E-13f, 2, 2}, {0.0f, 3, 3}, {-1.0f, 1, 1}, {0.0f, 1, 1}};
+  for (const auto& c : cases) {
+    Mat2<float> band(2, 3);
+    float d = 5.0f;
+    const auto E = [&](int r, int col) { return r != col ? 0.0f : (r == c.row ? c.pivot : 1.0f); };
+    EXPECT_EQ(analysis::bandFactor(E, 3, 2, band, d), c.fail) << c.pivot << " row " << c.row;
+    if (c.fail) {
+      EXPECT_EQ(d, c.pivot);
+      for (int i = c.fail; i <= 3; ++i) EXPECT_EQ(band(1, i), 0.0f);  // only the rows before remain
+    }
+  }
+}
+
+// Node 1 free in X and Y, node 2 free in Y only; concentrated masses.
+void massModel(float m1, float m2) {
+  auto& m = model::M();
+  m.NN = 2, m.NGL = 2, m.MAX = 2, m.NEQ = 3, m.MB = 2, m.IMASS = 0, m.IDT = 0;
+  model::allocNodes();
+  model::allocRestr();
+  m.RESTR(2, 1) = 1;
+  model::allocEqmap();
+  const int eqs[3][2] = {{1, 1}, {1, 2}, {2, 2}};
+  for (int q = 1; q <= 3; ++q) {
+    m.EQMAP(q, 1) = eqs[q - 1][0], m.EQMAP(q, 2) = eqs[q - 1][1];
+    m.NODES(eqs[q - 1][0]).IEQ(eqs[q - 1][1]) = q;
+  }
+  m.NODES(1).CMASS = m1;
+  m.NODES(2).CMASS = m2;
+}
+
+TEST_F(Solvers, MasslessLastEquationFailsWithTheReport) {
+  massModel(2.0f, 0.0f);
+  Mat2<float> band(2, 3);
+  float status = 0.0f;
+  analysis::BANDFACT(0, status, band);
+  EXPECT_EQ(status, -1.0f);
+  const auto out = outputFile();
+  const std::vector<std::string> want = {"", " *** IDT = 0; Time = 0. :",
+                                         " LINE   3    DIAG= 0.00E+00    STOP L*LT DECOMPOSITION", ""};
+  EXPECT_EQ(out, want);
+  EXPECT_TRUE(consoleHas("*** IDT = 0; Time =0. :"));
+  EXPECT_TRUE(consoleHas(" LINE   3    DIAG= 0.00E+00    STOP L*LT DECOMPOSITION"));
+}
+
+TEST_F(Solvers, BandFailureReportInRomanianAtALaterStep) {
+  massModel(-4.0f, 1.0f);
+  auto& m = model::M();
+  m.LANGRO = true, m.IDT = 12, m.DT = 0.05f;
+  m.CM = 1.0f, m.CK = 0.0f;  // effective matrix = mass; the stiffness is 0 without elements
+  Mat2<float> band(2, 3);
+  float status = 0.0f;
+  analysis::BANDFACT(1, status, band);
+  EXPECT_EQ(status, -1.0f);
+  const auto out = outputFile();
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[1], " *** IDT = 12; Timp = 0.6 :");
+  EXPECT_EQ(out[2], " LINIA   1    DIAG=-0.40E+01    STOP DESCOMPUNEREA L*LT");
+}
+
+TEST_F(Solvers, MassFactorReportHasNoPlaceLine) {
+  massModel(1.0f, 0.0f);
+  Mat2<float> band(2, 3);
+  float status = 0.0f;
+  analysis::MASSFACT(status, band);
+  EXPECT_EQ(status, -1.0f);
+  const std::vector<std::string> want = {" LINE   3    DIAG= 0.00E+00    STOP L*LT DECOMPOSITION"};
+  EXPECT_EQ(outputFile(), want);
+}
+
+// The elimination as written, over the whole matrix.
+void plainLU(Mat2<float>& A, int N, Vec1<int>& P) {
+  for (int i = 1; i <= N; ++i) P(i) = i;
+  for (int p = 1; p <= N; ++p) {
+    if (p < N) {
+      int r = p;
+      for (int i = p + 1; i <= N; ++i)
+        if (std::fabs(A(i, p)) > std::fabs(A(r, p))) r = i;
+      if (r != p) {
+        for (int j = 1; j <= N; ++j) std::swap(A(p, j), A(r, j));
+        std::swap(P(p), P(r));
+      }
+    }
+    for (int j = p; j <= N && p > 1; ++j) {
+      double S = 0.0;
+      for (int m = 1; m <= p - 1; ++m) S = S + static_cast<double>(A(p, m)) * static_cast<double>(A(m, j));
+      A(p, j) = static_cast<float>(static_cast<double>(A(p, j)) - S);
+    }
+    for (int i = p + 1; i <= N; ++i) {
+      if (p == 1) {
+        A(i, 1) = A(i, 1) / A(1, 1);
+        continue;
+      }
+      double S = 0.0;
+      for (int m = 1; m <= p - 1; ++m) S = S + static_cast<double>(A(i, m)) * static_cast<double>(A(m, p));
+      A(i, p) = static_cast<float>((static_cast<double>(A(i, p)) - S) / static_cast<double>(A(p, p)));
+    }
+  }
+}
+
+TEST_F(Solvers, BandedEliminationEqualsTheWholeEliminationBitForBit) {
+  std::mt19937 rng(11);
+  int swaps = 0;
+  for (int n : {1, 2, 7, 25, 60}) {
+    for (int mb : {1, 2, 3, 6, 70}) {
+      model::M().MB = mb;
+      const auto src = bandedMatrix(n, mb - 1, false, rng);
+      Mat2<float> fast(n, n), plain(n, n);
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) fast(i, j) = plain(i, j) = static_cast<float>(src[i - 1][j - 1]);
+      Vec1<int> pf(n), pp(n);
+      bool ierr = true;
+      analysis::LUDECOMP(fast, n, pf, ierr, 0, false);
+      if (ierr) continue;  // a tiny pivot: not a case for this comparison
+      plainLU(plain, n, pp);
+      for (int i = 1; i <= n; ++i) swaps += pp(i) != i;
+      EXPECT_EQ(std::memcmp(fast.data(), plain.data(), sizeof(float) * fast.count()), 0) << n << " " << mb;
+      EXPECT_EQ(std::memcmp(pf.data(), pp.data(), sizeof(int) * static_cast<std::size_t>(n)), 0);
+    }
+  }
+  EXPECT_GT(swaps, 20);  // the matrices did need interchanges
+}
+
+TEST_F(Solvers, DenseSolutionMatchesDirectSolutionWithOneVector) {
+  std::mt19937 rng(3);
+  const int n = 20;
+  model::M().MB = 4;
+  const auto src = bandedMatrix(n, 3, false, rng);
+  Mat2<float> A(n, n);
+  std::vector<double> b(n);
+  Vec1<float> rhs(n), sol(n);
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) A(i, j) = static_cast<float>(src[i - 1][j - 1]);
+    rhs(i) = static_cast<float>(b[i - 1] = std::sin(i));
+  }
+  Vec1<int> perm(n);
+  bool ierr = true;
+  analysis::LUDECOMP(A, n, perm, ierr, 0, false);
+  ASSERT_FALSE(ierr);
+  analysis::LUSOLVE(A, rhs, sol, n, perm);
+  analysis::LUSOLVE(A, rhs, rhs, n, perm);
+  const auto x = directSolve(src, b);
+  for (int i = 1; i <= n; ++i) {
+    EXPECT_EQ(rhs(i), sol(i));
+    EXPECT_NEAR(sol(i), x[i - 1], 1e-4 * std::max(1.0, std::fabs(x[i - 1])));
+  }
+}
+
+TEST_F(Solvers, PivotSearchKeepsTheSmallerRowOnEqualModuli) {
+  Mat2<float> A(3, 3);
+  const float v[3][3] = {{1, 2, 0}, {-3, 1, 1}, {3, 0, 2}};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) A(i, j) = v[i - 1][j - 1];
+  Vec1<int> perm(3, 0);
+  for (int i = 1; i <= 3; ++i) perm(i) = i;
+  analysis::LUPIVOT(A, 3, perm, 1, 3);
+  EXPECT_EQ(perm(1), 2);
+  EXPECT_EQ(perm(2), 1);
+  EXPECT_EQ(A(1, 1), -3.0f);
+  EXPECT_EQ(A(2, 2), 2.0f);
+}
+
+TEST_F(Solvers, DensePivotFailureReports) {
+  // A zero pivot in row 2 without interchange; a zero last pivot after one.
+  const struct {
+    float v[3][3];
+    bool ro;
+    std::vector<std::string> want;
+  } cases[] = {
+      {{{2, 1, 0}, {1, 0.5f, 0}, {0, 0, 1}},
+       false,
+       {" IDT: 4", " * Line 2 : Pivot =0.E+00", " Pivot (in modulus) less than 1.E-07",
+        " * STOP LU Decomposition."}},
+      {{{2, 1, 0}, {1, 1, 1}, {0, 2, 4}},
+       true,
+       {" IDT: 4", " * Linia 3 : Pivot =0.E+00", " Pivot (in modul) mai mic decat1.E-07",
+        " * STOP descompunerea LU."}},
+  };
+  model::M().MB = 2;
+  for (const auto& c : cases) {
+    Mat2<float> A(3, 3);
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) A(i, j) = c.v[i - 1][j - 1];
+    Vec1<int> perm(3);
+    bool ierr = false;
+    console.clear();
+    analysis::LUDECOMP(A, 3, perm, ierr, 4, c.ro);
+    EXPECT_TRUE(ierr);
+    ASSERT_EQ(console.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+      std::string got = console[k];
+      while (!got.empty() && got.back() == ' ') got.pop_back();
+      EXPECT_EQ(got, c.want[k]);
+    }
+  }
+  EXPECT_EQ(outputFile().size(), 8u);  // the same records in the Output File
+}
+
+}  // namespace
