@@ -3,12 +3,10 @@
 // entries are checked against hand-computed values.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,60 +14,38 @@
 #include "fileio/fileio.h"
 #include "model/model.h"
 #include "model/workfiles.h"
+#include "tests/fileio/workdir.h"
 
-// A fresh folder made current, units dropped, console captured, model reset.
-class EngineDir : public ::testing::Test {
+// The working folder of the file-layer tests (fresh, current, console
+// captured), with the editor recorded and a fresh model.
+class EngineDir : public WorkDir {
  protected:
   void SetUp() override {
-    start_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("velkor_elem_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-    fileio::resetUnits();
-    platform::resetHooks();
-    platform::hooks().consoleOut = [this](const std::string& line) { console.push_back(line); };
-    platform::hooks().consoleIn = [this](std::string& line) {
-      if (typed.empty()) return false;
-      line = typed.front();
-      typed.erase(typed.begin());
-      return true;
-    };
+    WorkDir::SetUp();
     platform::hooks().editor = [this](const std::string& path) { edited.push_back(path); };
     model::resetModel();
   }
   void TearDown() override {
-    fileio::resetUnits();
-    platform::resetHooks();
     model::resetModel();
-    std::filesystem::current_path(start_);
-    std::filesystem::remove_all(dir_);
+    WorkDir::TearDown();
   }
 
   static std::vector<std::string> lines(const std::string& name) {
-    std::ifstream in(name);
     std::vector<std::string> out;
+    std::istringstream in(slurp(name));
     for (std::string l; std::getline(in, l);) {
       if (!l.empty() && l.back() == '\r') l.pop_back();
       out.push_back(l);
     }
     return out;
   }
-  static void spit(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
   bool consoleHas(const std::string& text) const {
     for (const auto& l : console)
       if (l.find(text) != std::string::npos) return true;
     return false;
   }
 
-  std::vector<std::string> console;  // lines written on the console
-  std::vector<std::string> typed;    // lines the console read returns
-  std::vector<std::string> edited;   // files opened in the editor
-
- private:
-  std::filesystem::path start_, dir_;
-  static inline int counter_ = 0;
+  std::vector<std::string> edited;  // files opened in the editor
 };
 
 // Relative closeness for values computed by hand in double precision.

@@ -1,0 +1,195 @@
+// Load vector: interpolation between load points, the stream rule for
+// reading points from the Loading File, harmonic and exponential loads,
+// accelerograms and the read-error path.
+#include <cmath>
+
+#include "analysis/loadvec.h"
+#include "tests/analysis/twobar.h"
+
+namespace {
+
+using model::M;
+
+// Two free nodes in the plane, "p.unf" open, the Output File on unit 2.
+class LoadVec : public EngineDir {
+ protected:
+  void SetUp() override {
+    EngineDir::SetUp();
+    model::Model& m = M();
+    m.NN = 2, m.NGL = 2, m.DT = 0.05f;
+    m.LANGNAME = "English";
+    m.REZFILE = "case.rez";
+    m.UNITS(1) = "m", m.UNITS(3) = "kN";
+    model::allocNodes();
+    model::openP(fileio::Status::NEW);
+    fileio::open(2, "case.rez", fileio::Status::NEW);
+    for (int n = 1; n <= 2; ++n) setLoad(n, 0, 0, 0, 0);
+  }
+  static void setLoad(int n, float p1, float p2, float q1, float q2) {
+    const float P[2] = {p1, p2}, PN[2] = {q1, q2};
+    model::writeLoad(n, P, PN);
+  }
+  static std::vector<float> load(int n) {
+    float P[2], PN[2];
+    model::readLoad(n, P, PN);
+    return {P[0], P[1]};
+  }
+  static void points(const std::string& text) {
+    spit("case.inc", text);
+    fileio::open(1, "case.inc", fileio::Status::OLD);
+  }
+  static void step(int idt) {
+    M().IDT = idt;
+    analysis::LOADVEC();
+  }
+  static std::string nextLine() {
+    fileio::FText<40> t;
+    fileio::readLine(1, t);
+    return t.trim();
+  }
+  int reports(const std::string& what) {
+    fileio::flush(2);
+    int n = 0;
+    for (const auto& l : lines("case.rez")) n += l.find(what) != std::string::npos;
+    return n;
+  }
+};
+
+using V = std::vector<float>;
+
+TEST_F(LoadVec, PointsOnTheSteps) {
+  M().TP = 0.05f;  // the first point, read with the case
+  setLoad(1, 0, 0, 1, 1);
+  setLoad(2, 0, 0, 2, 2);
+  points("0.10\n1 0 3.0 4.0\nend of point\n0.15\n2 0 5 6\nend\nNEXT CASE\n");
+  step(1);
+  EXPECT_EQ(load(1), V({1, 1}));
+  EXPECT_EQ(load(2), V({2, 2}));
+  EXPECT_EQ(reports("LOADINGS at Time"), 0);
+  step(2);
+  EXPECT_EQ(load(1), V({3, 4}));
+  EXPECT_EQ(load(2), V({2, 2}));
+  EXPECT_EQ(reports("LOADINGS at Time 0.1 "), 1);
+  step(3);
+  EXPECT_EQ(load(1), V({3, 4}));
+  EXPECT_EQ(load(2), V({5, 6}));
+  EXPECT_EQ(reports("LOADINGS at Time"), 2);
+  EXPECT_EQ(nextLine(), "NEXT CASE");
+}
+
+TEST_F(LoadVec, LoadsRiseLinearlyToTheFirstPoint) {
+  M().TP = 0.2f;
+  setLoad(1, 1, 0, 5, 0);
+  points("NEXT CASE\n");
+  for (int s = 1; s <= 4; ++s) {
+    step(s);
+    EXPECT_NEAR(load(1)[0], 1.0f + static_cast<float>(s), 2e-6f) << "step " << s;
+  }
+  EXPECT_EQ(M().TP0, 2.0f * 0.05f);  // set by step 3, the last step before the point
+  EXPECT_EQ(nextLine(), "NEXT CASE");
+}
+
+TEST_F(LoadVec, TwoPointsBetweenTwoStepsAreBothRead) {
+  M().DT = 0.1f, M().TP = 0.1f;
+  setLoad(1, 0, 0, 1, 1);
+  points("0.13\n2 0 7 7\nx\n0.17\n1 0 8 8\nx\n0.2\nx\n0.35\nx\n");
+  step(1);
+  EXPECT_EQ(reports("LOADINGS"), 0);
+  step(2);
+  EXPECT_EQ(reports("LOADINGS"), 3);
+  EXPECT_EQ(load(1), V({8, 8}));
+  EXPECT_EQ(load(2), V({7, 7}));  // named at one point only: keeps its load
+  EXPECT_EQ(nextLine(), "0.35");
+}
+
+TEST_F(LoadVec, NodeOutsideTheStructureStops) {
+  for (const char* rec : {"3 0 1 1", "0 1 1 1", "2 1 1 1"}) {
+    M().TP = 0.0f;
+    points(std::string("0.05\n") + rec + "\nend\n");
+    EXPECT_THROW(step(1), fileio::ProgramEnd) << rec;
+    EXPECT_TRUE(consoleHas("Error in Loadings: Node indices out of range"));
+    fileio::resetUnits();
+    model::openP(fileio::Status::OLD);
+  }
+}
+
+TEST_F(LoadVec, MissingPointShowsTheBoxAndTheOutputFileEveryStep) {
+  M().TP = 0.2f;
+  setLoad(1, 1, 0, 5, 0);
+  points("");
+  for (int s = 1; s <= 4; ++s) step(s);
+  step(5);
+  EXPECT_TRUE(consoleHas("[!] Error"));
+  EXPECT_TRUE(consoleHas("Reading Error at TP >0.1E+00"));
+  EXPECT_EQ(edited, std::vector<std::string>({"case.rez"}));
+  EXPECT_EQ(load(1), V({5, 0}));
+  M().LANGNAME = "romanian";
+  step(6);
+  EXPECT_TRUE(consoleHas("Erorare ce citire la TP >0.1E+00"));
+  EXPECT_EQ(edited.size(), 2u);
+}
+
+TEST_F(LoadVec, HarmonicAndExponentialLoads) {
+  M().NODES(2).FIXED = true;
+  setLoad(1, 9, 9, 1, 2);
+  setLoad(2, 9, 9, 3, 3);
+  M().KOD = 1, M().OMEGA = 2.0f, M().PHI = 0.0f;
+  step(1);
+  const float f = std::sin(2.0f * 0.05f);
+  EXPECT_EQ(load(1), V({f * 1.0f, f * 2.0f}));
+  EXPECT_EQ(load(2), V({9, 9}));  // fixed node untouched
+  M().KOD = 2, M().OMEGA = 0.0f;
+  step(2);
+  EXPECT_EQ(load(1), V({1, 2}));
+  M().KOD = 3, M().OMEGA = 0.5f;
+  step(3);
+  const float g = std::exp(0.5f * (3.0f * 0.05f));
+  EXPECT_EQ(load(1), V({g * 1.0f, g * 2.0f}));
+}
+
+class Accelerogram : public LoadVec {
+ protected:
+  void SetUp() override {
+    LoadVec::SetUp();
+    model::Model& m = M();
+    m.KOD = -1, m.DT = 0.1f, m.AGSCALE = 2.0f, m.TP = 0.05f;
+    m.AG1(1) = 2.0f, m.AG1(2) = -2.0f;  // the first point, scaled
+  }
+};
+
+TEST_F(Accelerogram, PointsEveryHalfStep) {
+  points("0.1 2 -2\n0.15 3 -3\n0.2 4 -4\nNEXT CASE\n");
+  step(1);
+  EXPECT_EQ(M().AG(1), 4.0f);
+  EXPECT_EQ(M().AG(2), -4.0f);
+  EXPECT_EQ(reports("ACCELERATIONS at time"), 1);
+  step(2);
+  EXPECT_EQ(M().AG(1), 8.0f);
+  EXPECT_EQ(M().AG(2), -8.0f);
+  EXPECT_EQ(M().TP0, 0.15f);
+  EXPECT_EQ(M().AG0(1), 6.0f);
+  EXPECT_EQ(reports("ACCELERATIONS at time"), 3);
+  EXPECT_EQ(nextLine(), "NEXT CASE");
+}
+
+TEST_F(Accelerogram, OneDirectionAndInterpolation) {
+  M().KOD = -2, M().AGONE = true, M().AGDIR = 1;
+  M().AG1(2) = 0.0f;
+  points("0.2 5\nNEXT\n");
+  step(1);  // halfway from (2, 0) at 0.05 to (10, 0) at 0.2... at a third
+  EXPECT_NEAR(M().AG(1), 2.0f + 8.0f * (0.05f / 0.15f), 1e-5f);
+  EXPECT_EQ(M().AG(2), 0.0f);
+  EXPECT_EQ(M().AG1(1), 10.0f);
+}
+
+TEST_F(Accelerogram, EndedAccelerogramHoldsTheLastValue) {
+  M().AG(1) = 1.0f, M().AG(2) = 1.5f;
+  points("");
+  step(1);
+  step(2);
+  EXPECT_EQ(M().AG(1), 1.0f);
+  EXPECT_EQ(M().AG(2), 1.5f);
+  EXPECT_EQ(edited.size(), 2u);
+}
+
+}  // namespace
