@@ -45,18 +45,15 @@ const Reject BAD_KOD{" * Invalid Value for KOD: ", " * Valoare invalida pt. KOD:
 const Reject BAD_DT{" * Invalid Value for DT: ", " * Valoare invalida pt. DT: ", " INCARC: Invalid Value for DT"};
 const Reject BAD_IMASS{" * Invalid Value for IMASS: ", " * Valoare invalida pt. IMASS: ",
                        " INCARC: Invalid Value for IMASS"};
-const Reject BAD_NODES_DV{" * Node indices out of range in the initial conditions:",
-                          " * Indici de nod in afara domeniului la conditiile initiale:",
-                          " INCARC: Node indices out of range"};
-const Reject BAD_NODES_MASS{" * Node indices out of range in the masses and initial loads:",
-                            " * Indici de nod in afara domeniului la mase si incarcari initiale:",
-                            " INCARC: Node indices out of range"};
-const Reject BAD_NODES_POINT{" * Node indices out of range in the loads at the first load point:",
-                             " * Indici de nod in afara domeniului la incarcarile primului punct:",
-                             " INCARC: Node indices out of range"};
-const Reject BAD_NODES_AMP{" * Node indices out of range in the load amplitudes:",
-                           " * Indici de nod in afara domeniului la amplitudinile incarcarii:",
-                           " INCARC: Node indices out of range"};
+// The node messages stay short: a free-format line holds 80 characters.
+const Reject BAD_NODES_DV{" * Node indices out of range (initial conditions):",
+                          " * Indici de nod invalizi (conditii initiale):", " INCARC: Node indices out of range"};
+const Reject BAD_NODES_MASS{" * Node indices out of range (masses and loads):",
+                            " * Indici de nod invalizi (mase si incarcari):", " INCARC: Node indices out of range"};
+const Reject BAD_NODES_POINT{" * Node indices out of range (first load point):",
+                             " * Indici de nod invalizi (primul punct):", " INCARC: Node indices out of range"};
+const Reject BAD_NODES_AMP{" * Node indices out of range (load amplitudes):",
+                           " * Indici de nod invalizi (amplitudini):", " INCARC: Node indices out of range"};
 
 template <class... V>
 [[noreturn]] void reject(const Reject& r, V... values) {
