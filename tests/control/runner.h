@@ -75,6 +75,8 @@ class Sandbox {
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
 
+  bool keepDisplay = false;  // let the program open its monitor window
+
   const std::string& root() const { return root_; }
   std::string startDir() const { return root_ + "/a/b/run"; }
   std::string exeDir() const { return root_ + "/a/Exe"; }
@@ -135,6 +137,9 @@ class Sandbox {
       int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
+      // Without a display the monitor is the terminal one and a run never
+      // waits for a window to be closed.
+      if (!keepDisplay) unsetenv("DISPLAY");
       dup2(in, 0);
       dup2(out, 1);
       dup2(err, 2);

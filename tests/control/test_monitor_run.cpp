@@ -1,0 +1,161 @@
+// The calls a run makes on the monitor: title, range, a position every ten
+// steps, the percentage texts, and the close at the end of the case.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "control/driver.h"
+#include "control/monitor.h"
+#include "control/platform.h"
+#include "fileio/fileio.h"
+#include "model/model.h"
+#include "tests/control/runner.h"
+
+namespace {
+
+struct Recorder : platform::MonitorBackend {
+  std::vector<std::string> calls;
+  void title(const std::string& t) override { calls.push_back("title " + t); }
+  void range(int lo, int hi) override {
+    calls.push_back("range " + std::to_string(lo) + " " + std::to_string(hi));
+  }
+  void position(int p) override { calls.push_back("position " + std::to_string(p)); }
+  void text(const std::string& t) override { calls.push_back("text " + t); }
+  void flush() override { calls.push_back("flush"); }
+  void close() override { calls.push_back("close"); }
+};
+
+// Runs the whole sequence in this process on the tripod model with `steps`
+// steps of 0.01 s, recording the monitor calls.
+std::vector<std::string> runWithMonitor(int steps) {
+  testrun::Sandbox box;
+  std::string inc = testrun::slurp(VELKOR_TEST_DATA "/run/tripod.inc");
+  const std::string line = "1 0.05 0.5 0 0.0 2 0.1";
+  inc.replace(inc.find(line), line.size(), "1 0.01 " + std::to_string(steps / 100.0) + " 0 0.0 -1 0.1");
+  const std::string dat = box.copy(VELKOR_TEST_DATA "/run/tripod.dat");
+  box.put("tripod.inc", inc);
+
+  const std::string here = platform::currentDir();
+  EXPECT_TRUE(platform::setCurrentDir(box.startDir()));
+  std::string arg0 = "velkor", arg1 = dat, arg2 = "tripod.inc";
+  char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
+  platform::setArgs(3, argv);
+  platform::hooks().consoleOut = [](const std::string&) {};
+  platform::hooks().consoleIn = [](std::string&) { return false; };
+  Recorder rec;
+  platform::setMonitor(&rec);
+  try {
+    control::DRIVER();
+  } catch (const fileio::ProgramEnd& e) {
+    ADD_FAILURE() << "run ended with status " << e.status;
+  }
+  platform::setMonitor(nullptr);
+  fileio::resetUnits();
+  model::resetModel();
+  platform::resetHooks();
+  platform::setCurrentDir(here);
+  return rec.calls;
+}
+
+std::string join(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& x : v) s += x + "\n";
+  return s;
+}
+
+TEST(MonitorRun, HundredStepsShowEveryTenPercent) {
+  const auto calls = runWithMonitor(100);
+  ASSERT_GE(calls.size(), 3u) << join(calls);
+  EXPECT_EQ(calls.front(), "title ITER Monitor: tripod");
+  EXPECT_EQ(calls[1], "range 0 101");
+  EXPECT_EQ(calls.back(), "close");
+  std::vector<std::string> pcts;
+  int positions = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].rfind("position ", 0) == 0) {
+      ++positions;
+      EXPECT_EQ(calls[i], "position " + std::to_string(10 * positions));
+      EXPECT_EQ(calls[i + 1], "flush");
+    }
+    if (calls[i].rfind("text ", 0) == 0) {
+      pcts.push_back(calls[i]);
+      EXPECT_EQ(calls[i + 1], "flush");
+    }
+  }
+  EXPECT_EQ(positions, 10);
+  ASSERT_EQ(pcts.size(), 10u) << join(calls);
+  for (int k = 1; k <= 10; ++k) {
+    const std::regex form("text " + std::to_string(10 * k) + " %        [0-9]+ sec");
+    EXPECT_TRUE(std::regex_match(pcts[k - 1], form)) << pcts[k - 1];
+  }
+}
+
+TEST(MonitorRun, ThirtyThreeStepsShowOnlyThirtyPercent) {
+  const auto calls = runWithMonitor(33);
+  const std::string all = join(calls);
+  EXPECT_EQ(calls.front(), "title ITER Monitor: tripod");
+  EXPECT_EQ(calls[1], "range 0 34");
+  // Steps 10, 20 and 30 give 30 %, 61 % and 91 %: only the first is a new
+  // multiple of ten.
+  EXPECT_TRUE(std::regex_search(all, std::regex("position 10\nflush\ntext 30 %        [0-9]+ sec\nflush\n"
+                                                "position 20\nflush\nposition 30\nflush\nclose\n$")))
+      << all;
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "close"), 1);
+  int texts = 0;
+  for (const auto& c : calls) texts += c.rfind("text ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(texts, 1) << all;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MonitorWindow, RunShowsTheWindowAndClosesItAtTheEndOfTheCase) {
+  const char* d = std::getenv("DISPLAY");
+  if (d == nullptr || *d == '\0') GTEST_SKIP() << "no display";
+  int destroyed = 0;
+  auto window = control::createWindowMonitor({[&destroyed] { ++destroyed; }, nullptr});
+  if (!window) GTEST_SKIP() << "built without the window toolkit";
+  ASSERT_TRUE(window->show());
+  EXPECT_FALSE(window->closed());
+
+  testrun::Sandbox box;
+  const std::string dat = box.copy(VELKOR_TEST_DATA "/run/tripod.dat");
+  box.copy(VELKOR_TEST_DATA "/run/tripod.inc");
+  const std::string here = platform::currentDir();
+  ASSERT_TRUE(platform::setCurrentDir(box.startDir()));
+  std::string arg0 = "velkor", arg1 = dat, arg2 = "tripod.inc";
+  char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
+  platform::setArgs(3, argv);
+  platform::hooks().consoleOut = [](const std::string&) {};
+  platform::hooks().consoleIn = [](std::string&) { return false; };
+  platform::setMonitor(window.get());
+  EXPECT_NO_THROW(control::DRIVER());
+  platform::setMonitor(nullptr);
+  fileio::resetUnits();
+  model::resetModel();
+  platform::resetHooks();
+  platform::setCurrentDir(here);
+
+  EXPECT_TRUE(window->closed());
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_NE(box.output("tripod").find("* STOP PROGRAM EXECUTION *"), std::string::npos);
+}
+
+TEST(MonitorWindow, ProgramRunsToTheEndWithItsWindow) {
+  const char* d = std::getenv("DISPLAY");
+  if (d == nullptr || *d == '\0') GTEST_SKIP() << "no display";
+  testrun::Sandbox box;
+  box.keepDisplay = true;
+  const std::string dat = box.copy(VELKOR_TEST_DATA "/run/tripod.dat");
+  box.copy(VELKOR_TEST_DATA "/run/tripod.inc");
+  const testrun::Result r = box.run({dat, "tripod.inc"}, std::nullopt, 60);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string rez = box.output("tripod");
+  EXPECT_NE(rez.find("* STOP PROGRAM EXECUTION *"), std::string::npos) << rez;
+}
+
+}  // namespace
