@@ -109,7 +109,8 @@ TEST_F(Solvers, DiagonalBandHoldsRootsAndTheLastPivotUnrooted) {
   const float diag[4] = {4.0f, 2.0f, 9.0f, 3.0f};
   Mat2<float> band(3, 4);
   float d = 0.0f;
-  ASSERT_EQ(analysis::bandFactor([&](int r, int c) { return r == c ? diag[r - 1] : 0.0f; }, 4, 3, band, d), 0);
+  ASSERT_EQ(analysis::bandFactor([&](int r, int c) { return r == c ? diag[r - 1] : 0.0f; }, 4, 3, band, d),
+            0);
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(band(1, i), diag[i - 1] / std::sqrt(diag[i - 1]));
   EXPECT_EQ(band(1, 4), 3.0f);
   EXPECT_EQ(band(2, 3), 0.0f);
@@ -160,8 +161,8 @@ TEST_F(Solvers, MasslessLastEquationFailsWithTheReport) {
   analysis::BANDFACT(0, status, band);
   EXPECT_EQ(status, -1.0f);
   const auto out = outputFile();
-  const std::vector<std::string> want = {"", " *** IDT = 0; Time = 0. :",
-                                         " LINE   3    DIAG= 0.00E+00    STOP L*LT DECOMPOSITION", ""};
+  const std::vector<std::string> want = {
+      "", " *** IDT = 0; Time = 0. :", " LINE   3    DIAG= 0.00E+00    STOP L*LT DECOMPOSITION", ""};
   EXPECT_EQ(out, want);
   EXPECT_TRUE(consoleHas("*** IDT = 0; Time =0. :"));
   EXPECT_TRUE(consoleHas(" LINE   3    DIAG= 0.00E+00    STOP L*LT DECOMPOSITION"));

@@ -1,0 +1,277 @@
+// Whole runs of small structures with known physics, through the program:
+// a bar with a tip mass (k = EA/L = 100, m = 1, so omega = 10) in free
+// vibration, under a step load, with Rayleigh and with dashpot damping; a
+// pair of prestressed cables one of which goes slack; a bar that breaks.
+// The assertions read the work files and the Output File.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/control/runner.h"
+
+namespace {
+
+constexpr double PI = 3.14159265358979;
+
+// Linear material of modulus 1.0E4, segment ends at `top`/5 .. `top`;
+// types 2 and above get the same curve in compression.
+std::string material(int type, int last, double rho, double top) {
+  std::string s = std::to_string(type) + " " + std::to_string(last) + " " + std::to_string(rho) + "\n";
+  for (int sign : {1, -1}) {
+    for (int k = 1; k <= 5; ++k) s += "10000 " + std::to_string(sign * top * k / 5) + " ";
+    s += "\n";
+    if (type == 1) break;
+  }
+  return s;
+}
+
+// Node 1 pinned at the origin, node 2 at (1, 0) free in X only, bar 1 -> 2
+// of area 0.01; with `second`, node 3 pinned at (2, 0) and element 2 -> 3.
+std::string geometry(const std::string& mats, bool second, double n0 = 0.0) {
+  std::string s = "// test structure\nTest structure\n";
+  s += second ? "3 2 2 1 0 0\n" : "2 1 2 1 0 0\n";
+  s += "1 1 1 1\n2 2 0 1\n";
+  if (second) s += "3 3 1 1\n";
+  s += "END restraints\nEND supports\nm\nm2\nkN\nNODES\n1 0.0 0.0\n2 1.0 0.0\n";
+  if (second) s += "3 2.0 0.0\n";
+  s += "END nodes\n1 1 2\n";
+  if (second) s += "2 2 3\n";
+  s += "END topology\n1 " + std::string(second ? "2" : "0") + " 0.01 " + std::to_string(n0) + "\n";
+  return s + "END groups\n" + mats;
+}
+
+struct Case {
+  std::string method = "NEWMARK\n4 2\n";  // average acceleration
+  std::string damping = "0\n";            // the damping type, then the records after the initial conditions
+  double dt = 0.005, tt = 2.0;
+  double v0 = 0.1, load = 0.0;
+};
+
+std::string loading(const Case& c) {
+  const auto cut = c.damping.find('\n') + 1;
+  std::string s = c.method + "1\n" + c.damping.substr(0, cut) + "1.0E-7 10\n";
+  s += "0 " + std::to_string(c.dt) + " " + std::to_string(c.tt) + " 0 0.0 0 " + std::to_string(c.tt) + "\n";
+  s += "2 0 0.0 0.0 " + std::to_string(c.v0) + " 0.0\nEND initial conditions\n" + c.damping.substr(cut);
+  s += "2 0 1.0 " + std::to_string(c.load) + " 0.0\nEND masses\n";
+  return s + "100.0\nEND first load point\n";
+}
+
+// Reads float number k (0-based) of record `rec` of a direct-access file.
+float field(const std::string& bytes, int recl, int rec, int k) {
+  float x = 0.0f;
+  std::memcpy(&x, bytes.data() + static_cast<std::size_t>(rec - 1) * recl + 4 * k, 4);
+  return x;
+}
+
+struct Outcome {
+  testrun::Result result;
+  std::string u01, el, rez;
+  int steps = 0;  // steps recorded after step 0
+  int NN = 0;
+  float x(int step, int node) const { return field(u01, 16, step * NN + node, 0); }
+  float nax(int step, int e, int NEL) const { return field(el, 36, step * NEL + e, 3); }
+  int iseg(int step, int e, int NEL) const {
+    int s = 0;
+    std::memcpy(&s, el.data() + static_cast<std::size_t>(step * NEL + e - 1) * 36 + 16, 4);
+    return s;
+  }
+};
+
+Outcome run(const std::string& dat, const std::string& inc, int NN, const std::string& answers = "") {
+  testrun::Sandbox box;
+  const std::string d = box.put("t.dat", dat), i = box.put("t.inc", inc);
+  Outcome r;
+  r.result = box.run({d, i}, answers);
+  r.u01 = box.workFile("t", "u01.unf");
+  r.el = box.workFile("t", "el.unf");
+  r.rez = testrun::unCR(box.output("t"));
+  r.NN = NN;
+  r.steps = static_cast<int>(r.u01.size() / (16u * NN)) - 1;
+  return r;
+}
+
+// Times at which x of node 2 crosses zero upward, and its local maxima.
+std::vector<double> upCrossings(const Outcome& r, double dt) {
+  std::vector<double> t;
+  for (int s = 1; s <= r.steps; ++s) {
+    const double a = r.x(s - 1, 2), b = r.x(s, 2);
+    if (a < 0.0 && b >= 0.0) t.push_back(dt * (s - 1 + a / (a - b)));
+  }
+  return t;
+}
+std::vector<double> peaks(const Outcome& r) {
+  std::vector<double> p;
+  for (int s = 1; s < r.steps; ++s)
+    if (r.x(s, 2) > r.x(s - 1, 2) && r.x(s, 2) >= r.x(s + 1, 2)) p.push_back(r.x(s, 2));
+  return p;
+}
+
+const std::string BAR = geometry(material(2, 1, 100.0, 5000.0), false);
+
+struct Vibration {
+  const char* name;
+  std::string method;
+  double periodTol;
+};
+
+class FreeVibration : public ::testing::TestWithParam<Vibration> {};
+
+TEST_P(FreeVibration, PeriodAndAmplitude) {
+  Case c;
+  c.method = GetParam().method;
+  const Outcome r = run(BAR, loading(c), 2);
+  ASSERT_EQ(r.result.status, 0) << r.result.out;
+  ASSERT_EQ(r.steps, 400);
+  const auto t = upCrossings(r, c.dt);
+  ASSERT_GE(t.size(), 3u);
+  const double period = (t.back() - t.front()) / static_cast<double>(t.size() - 1);
+  EXPECT_NEAR(period, 2.0 * PI * std::sqrt(1.0 * 1.0 / (1.0E4 * 0.01)), GetParam().periodTol);
+  for (double p : peaks(r)) EXPECT_NEAR(p, c.v0 / 10.0, 1.0E-4);  // no numerical damping
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, FreeVibration,
+                         ::testing::Values(Vibration{"Newmark", "NEWMARK\n4 2\n", 2.0E-4},
+                                           Vibration{"NewmarkLinear", "NEWMARK\n0 0\n", 2.0E-4},
+                                           Vibration{"Xkv", "X.KV.\n0 0 0 0 0 0\n", 5.0E-4}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(StepLoad, PeakIsTwiceTheStaticDisplacement) {
+  Case c;
+  c.v0 = 0.0, c.load = 1.0, c.tt = 1.0;
+  const Outcome r = run(BAR, loading(c), 2);
+  ASSERT_EQ(r.result.status, 0);
+  const double stat = 1.0 / 100.0;
+  const auto p = peaks(r);
+  ASSERT_GE(p.size(), 1u);
+  for (double x : p) EXPECT_NEAR(x, 2.0 * stat, 2.0E-5);
+  double low = 1.0;
+  for (int s = 50; s <= r.steps; ++s) low = std::min(low, static_cast<double>(r.x(s, 2)));
+  EXPECT_NEAR(low, 0.0, 2.0E-5);  // it swings back to the start
+  // The monitor's console lines: the step count, then every tenth percent.
+  EXPECT_NE(r.result.out.find(" Maxrange:         200"), std::string::npos);
+  const std::regex pct("^(10|20|30|40|50|60|70|80|90|100) %        [0-9]+ sec$");
+  std::istringstream lines(r.result.out);
+  int shown = 0;
+  for (std::string l; std::getline(lines, l);) shown += std::regex_match(l, pct);
+  EXPECT_EQ(shown, 10);
+}
+
+struct Damped {
+  const char* name;
+  std::string method, damping;
+};
+
+class DampedVibration : public ::testing::TestWithParam<Damped> {};
+
+// zeta = 0.05 both ways: Rayleigh alfa_d = 2*zeta*omega; dashpot coefficient
+// 2*zeta*A*sqrt(E*rho) with rho*A*L = m.
+TEST_P(DampedVibration, DecaysAtTheDampingRatio) {
+  Case c;
+  c.method = GetParam().method;
+  c.damping = GetParam().damping;
+  const Outcome r = run(BAR, loading(c), 2);
+  ASSERT_EQ(r.result.status, 0) << r.result.out;
+  const auto p = peaks(r);
+  ASSERT_GE(p.size(), 3u);
+  const double zeta = 0.05;
+  const double perPeriod = 2.0 * PI * zeta / std::sqrt(1.0 - zeta * zeta);
+  const double measured = std::log(p[0] / p.back()) / static_cast<double>(p.size() - 1);
+  EXPECT_NEAR(measured / perPeriod, 1.0, 0.03);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DampedVibration,
+                         ::testing::Values(Damped{"Rayleigh", "NEWMARK\n4 2\n", "1\n1.0 0.0\n"},
+                                           Damped{"Dashpot", "NEWMARK\n4 2\n", "2\n0.05\n"},
+                                           Damped{"RayleighXkvAveraged", "X.KV.\n0 0 0 0 0 0\n",
+                                                  "1\n0.5\n1.0 0.0\n"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(Cable, GoesSlackAndTightensAgain) {
+  // Two cables prestressed to 0.2 (k = 100 each) hold the mass between them;
+  // moving towards node 3 slackens cable 2 once its prestress is used up.
+  const std::string dat = geometry(material(1, 2, 0.0, 5000.0), true, 0.2);
+  Case c;
+  c.tt = 0.5;
+  const Outcome r = run(dat, loading(c), 3);
+  ASSERT_EQ(r.result.status, 0) << r.result.out;
+  // Up to the first peak: 2k within the prestress range, then k + N0. While
+  // slack, cable 2's zero-stress stretch follows its shortening, so it takes
+  // tension again as soon as the mass turns back.
+  const double up = 0.002, k = 100.0;
+  const double U = (-k * up + std::sqrt(k * k * up * up + 2.0 * k * (0.5 * 0.01 + 0.5 * k * up * up))) / k;
+  const auto p = peaks(r);
+  ASSERT_GE(p.size(), 1u);
+  EXPECT_NEAR(p[0], U, 0.02 * U);
+  int slack = 0, tightAfter = 0;
+  bool out = true;  // on the way to the first peak cable 1 stays taut
+  for (int s = 1; s <= r.steps; ++s) {
+    out = out && r.x(s, 2) < p[0];
+    if (out) {
+      EXPECT_GT(r.nax(s, 1, 2), 0.0f) << s;
+    }
+    if (r.nax(s, 2, 2) == 0.0f)
+      ++slack;
+    else if (slack > 0)
+      ++tightAfter;
+  }
+  EXPECT_GT(slack, 3);
+  EXPECT_GT(tightAfter, 3);
+}
+
+struct Rupture {
+  const char* name;
+  std::string answer;
+  bool abandoned;
+};
+
+class BarBreaks : public ::testing::TestWithParam<Rupture> {};
+
+// Bar 1 (strength 50) and bar 2 (strength 5000) hold the mass from both sides;
+// a step load of 1 would take bar 1 to stress 100.
+TEST_P(BarBreaks, AsksAndGoesOnOrStops) {
+  const std::string dat = geometry(material(2, 1, 0.0, 50.0) + material(3, 2, 0.0, 5000.0), true);
+  Case c;
+  c.v0 = 0.0, c.load = 1.0, c.tt = 0.5;
+  const Outcome r = run(dat, loading(c), 3, GetParam().answer);
+  ASSERT_EQ(r.result.status, 0) << r.result.out;
+  EXPECT_NE(r.result.out.find("Would You Like to Continue?"), std::string::npos);
+  const auto at = r.rez.find(" * Element 1 is broken. Sigma =");
+  ASSERT_NE(at, std::string::npos);
+  const double t = std::stod(r.rez.substr(r.rez.find("t =", at) + 3));
+  const int broken = static_cast<int>(std::lround(t / c.dt));
+  EXPECT_EQ(r.iseg(broken, 1, 2), -1);
+  EXPECT_EQ(r.nax(broken, 1, 2), 0.0f);
+  if (GetParam().abandoned) {
+    EXPECT_EQ(r.steps, broken);  // nothing beyond the step of the rupture
+  } else {
+    EXPECT_EQ(r.steps, 100);
+    for (int s = broken; s <= r.steps; ++s) EXPECT_EQ(r.iseg(s, 1, 2), -1);
+    // Bar 2 alone (k = 100) now carries the load.
+    double high = 0.0;
+    for (int s = broken; s <= r.steps; ++s) high = std::max(high, static_cast<double>(r.x(s, 2)));
+    EXPECT_GT(high, 0.011);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, BarBreaks,
+                         ::testing::Values(Rupture{"Yes", "y\n", false}, Rupture{"No", "n\n", true}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(Dumps, StiffnessAndMassOfTheBar) {
+  testrun::Sandbox box;
+  Case c;
+  c.tt = 0.01;
+  const std::string d = box.put("t.dat", BAR), i = box.put("t.inc", loading(c));
+  ASSERT_EQ(box.run({d, i}).status, 0);
+  EXPECT_EQ(testrun::unCR(box.workFile("t", "Stiff.dat")),
+            " Stiffness Matrix (Upper Triangle) (kN/m); Half-Bandwidth: 2\n\n     100.0000    \n");
+  EXPECT_EQ(testrun::unCR(box.workFile("t", "Mass.dat")),
+            " Mass Matrix (Upper Triangle) (kN*s^2/m); Half-Bandwidth: 2\n\n     1.000000    \n");
+}
+
+}  // namespace
