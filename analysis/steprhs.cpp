@@ -45,12 +45,16 @@ REAL minusDamping(int KREC, int q, REAL r, const REAL* FD, int d) {
 }
 
 // Row q of the mass matrix times the accelerations of a step, in double.
+// Masses couple only equal directions: the entries of the other directions
+// are exact zeros, whose products would leave the sum as it is.
 double inertia(int q, int step) {
   const auto& m = M();
+  const int dq = m.EQMAP(q, 2);
   double S = 0.0;
   int last = 0;
   REAL a[MAXDIR];
   for (int j = std::max(1, q - m.MB + 1); j <= std::min(m.NEQ, q + m.MB - 1); ++j) {
+    if (m.EQMAP(j, 2) != dq) continue;
     const int nj = m.EQMAP(j, 1);
     if (nj != last) {
       model::readAcc(step, nj, a);
