@@ -5,8 +5,9 @@
 # build/example/work/truss/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELKOR_TESTS=OFF >/dev/null
-cmake --build build --target velkor
+GEN=(); command -v ninja >/dev/null && GEN=(-G Ninja)
+cmake -S . -B build "${GEN[@]}" -DCMAKE_BUILD_TYPE=Release -DVELKOR_TESTS=OFF >/dev/null
+cmake --build build --target velkor -j "$(nproc)"
 RUN=build/example/run/truss
 mkdir -p "$RUN"
 cp examples/truss.dat examples/truss.inc "$RUN"/
