@@ -97,6 +97,29 @@ TEST_F(ElemState, ReferencePointMovesOnlyAtTheEndOfTheStep) {
   EXPECT_EQ(M().STATES(2).ET, 64.0f);
 }
 
+// Unloading at the end of a step keeps the reference point: the element
+// runs down and back up the line of the first modulus through it.
+TEST_F(ElemState, UnloadingKeepsTheReferencePoint) {
+  M().IDT = 1;
+  move(1, 2, 0.5f, 0.0f);  // stretch 1.25: the end of segment 1
+  EXPECT_EQ(run(1), 0.0f);
+  const model::STATEREC& s = M().STATES(1);
+  EXPECT_EQ(s.LAMREF, 1.25f);
+  EXPECT_EQ(s.SIGREF, 16.0f);
+  M().IDT = 2;
+  move(2, 2, 0.25f, 0.0f);  // back to 1.125: 16 - 0.125*64
+  EXPECT_EQ(run(1), 0.0f);
+  EXPECT_EQ(s.ISEG, 1);
+  EXPECT_EQ(s.SIG, 8.0f);
+  EXPECT_EQ(s.ET, 64.0f);
+  EXPECT_EQ(s.LAMREF, 1.25f);
+  EXPECT_EQ(s.SIGREF, 16.0f);
+  move(2, 2, 0.5f, 0.0f);  // reloaded to the reference point: segment 2 again
+  EXPECT_EQ(run(1), 0.0f);
+  EXPECT_EQ(s.SIG, 16.0f);
+  EXPECT_EQ(s.ET, 32.0f);
+}
+
 TEST_F(ElemState, SlackCableTightensFromItsShortenedLength) {
   M().IDT = 1;
   move(1, 2, -0.25f, 0.0f);  // stretch 0.875: the law gives -8
