@@ -3,7 +3,6 @@
 // File's first sections and the runs that the Geometry File ends.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "tests/control/runner.h"
@@ -31,7 +30,11 @@ std::string banners(bool ro) {
                             : "Written and maintained by the VELKOR team\n      The VELKOR development team\n") + "\n";
 }
 
-std::string maskClock(const std::string& s) { return std::regex_replace(s, std::regex("[0-9]"), "D"); }
+std::string maskClock(std::string s) {
+  for (char& c : s)
+    if (c >= '0' && c <= '9') c = 'D';
+  return s;
+}
 
 // The Output File up to the end of the structure echo, with the clock masked
 // in the banner (the only digits before the title).
@@ -103,6 +106,15 @@ TEST_F(Startup, LoadingFileFromTheGeometryFolder) {
   EXPECT_NE(console().find("Select Loading File \".inc\""), std::string::npos);
   EXPECT_NE(console().find("  * Loading File: " + other + "\n"), std::string::npos);
   EXPECT_TRUE(box.exists("sub/row.rez"));
+}
+
+// A Loading File argument naming no file: chosen on the console, and the
+// language letter is then not read.
+TEST_F(Startup, LoadingFileChooserSkipsTheLanguage) {
+  r = box.run({"row.dat", "none.inc", "x", "R"}, box.startDir() + "/row.inc\n");
+  const std::string rez = unCR(box.output("row"));
+  ASSERT_EQ(rez.substr(0, NOTE.size()), NOTE);
+  EXPECT_NE(rez.find("   NUMBER OF NODES = 3\n"), std::string::npos);
 }
 
 // A Geometry File that cannot be found is chosen on the console; chosen
