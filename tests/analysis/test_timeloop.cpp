@@ -1,0 +1,141 @@
+// The time loop driven directly on a bar with a tip mass: the monitor's
+// title, range, positions, texts and close, the console lines, and the step
+// count, with a clock that advances one second at every reading.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/timeloop.h"
+#include "tests/analysis/twobar.h"
+
+namespace {
+
+struct FakeMonitor : platform::MonitorBackend {
+  std::string caption;
+  int lo = -1, hi = -1, closes = 0;
+  std::vector<int> positions;
+  std::vector<std::string> texts;
+  void title(const std::string& t) override { caption = t; }
+  void range(int a, int b) override { lo = a, hi = b; }
+  void position(int p) override { positions.push_back(p); }
+  void text(const std::string& t) override { texts.push_back(t); }
+  void flush() override {}
+  void close() override { ++closes; }
+};
+
+// Node 1 pinned, node 2 at (1, 0) free in X with mass 1 and initial velocity
+// 0.1, one linear bar (EA/L = 100) between them; NEWMARK, no load.
+class TimeLoop : public EngineDir {
+ protected:
+  void SetUp() override {
+    EngineDir::SetUp();
+    auto& m = model::M();
+    m.NN = 2, m.NEL = 1, m.NGL = 2, m.kodTopo = 0, m.MAX = 2, m.NEQ = 1, m.MB = 1, m.IDT = 0;
+    model::allocNodes();
+    m.NODES(1).INCID(2) = 1;
+    m.NODES(2).INCID(1) = 1;
+    model::allocRestr();
+    m.RESTR(1, 1) = m.RESTR(1, 2) = m.RESTR(2, 2) = 1;
+    m.NODES(1).FIXED = true;
+    m.NODES(2).IEQ(1) = 1;
+    m.NODES(2).CMASS = 1.0f;
+    model::allocEqmap();
+    m.EQMAP(1, 1) = 2, m.EQMAP(1, 2) = 1;
+    model::allocElems();
+    auto& e = m.ELEMS(1);
+    e.IN = 1, e.FN = 2, e.AREA = 0.01f, e.L0 = 1.0f, e.E0FAC = 1.0f, e.COS0(1) = 1.0f;
+    auto& s = m.STATES(1);
+    s.CHORD(1) = 1.0f, s.LAMBDA = 1.0f, s.ET = 1.0E4f, s.LAMREF = 1.0f;
+    m.LASTEL(2) = 1;
+    for (int k = 1; k <= 5; ++k) {
+      m.Y0(2, k) = m.Y0_(2, k) = 1.0E4f;
+      m.SIGMA(2, k) = 1000.0f * k, m.SIGMA_(2, k) = -1000.0f * k;
+      m.STRAIN(2, k) = 0.1f * k, m.STRAIN_(2, k) = -0.1f * k;
+    }
+    m.KOD = 0, m.TP = 100.0f, m.IMASS = 0, m.EPS = 1.0E-7f, m.LNIT = 10, m.ASKBRK = true;
+    m.METHOD = 0, m.NBETA = 0.25f, m.NGAMA = 0.5f, m.DT = 0.01f;
+    m.INCFILE = "/data/runs.v2/case.one.inc";
+    m.UNITS(1) = "m", m.UNITS(3) = "kN";
+    model::openU01(fileio::Status::NEW);
+    model::openU2(fileio::Status::NEW);
+    model::openP(fileio::Status::NEW);
+    model::openEl(fileio::Status::NEW);
+    const float z[2] = {0, 0}, v[2] = {0.1f, 0};
+    for (int n = 1; n <= 2; ++n) {
+      model::writeMotion(0, n, z, n == 2 ? v : z);
+      model::writeAcc(0, n, z);
+      model::writeLoad(n, z, z);
+    }
+    model::writeState(0, 1, s);
+    fileio::open(2, "out.rez", fileio::Status::UNKNOWN);
+    platform::setMonitor(&monitor);
+    platform::hooks().clock = [this] {
+      platform::ClockTime t;
+      t.hour = 10, t.second = ++seconds;
+      return t;
+    };
+  }
+  void TearDown() override {
+    platform::setMonitor(nullptr);
+    EngineDir::TearDown();
+  }
+  FakeMonitor monitor;
+  int seconds = 0;
+};
+
+TEST_F(TimeLoop, MonitorAndConsoleFollowTheSteps) {
+  const struct {
+    float TT;
+    int maxrange;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {1.0f,
+       100,
+       {"10 %        9 sec", "20 %        8 sec", "30 %        7 sec", "40 %        6 sec",
+        "50 %        5 sec", "60 %        4 sec", "70 %        3 sec", "80 %        2 sec",
+        "90 %        1 sec", "100 %        0 sec"}},
+      {0.33f, 33, {"30 %        2 sec"}},  // 61 % and 91 % are not multiples of 10
+  };
+  for (const auto& c : cases) {
+    monitor = FakeMonitor();
+    console.clear();
+    auto& m = model::M();
+    m.TT = c.TT, m.IDT = 0;
+    float status = 5.0f;
+    analysis::TIMELOOP(status);
+    EXPECT_EQ(status, 0.0f);
+    EXPECT_EQ(m.IDT, c.maxrange + 1);
+    EXPECT_EQ(monitor.caption, "ITER Monitor: case.one");
+    EXPECT_EQ(monitor.lo, 0);
+    EXPECT_EQ(monitor.hi, c.maxrange + 1);
+    std::vector<int> tens;
+    for (int s = 10; s <= c.maxrange; s += 10) tens.push_back(s);
+    EXPECT_EQ(monitor.positions, tens);
+    EXPECT_EQ(monitor.texts, c.texts);
+    EXPECT_EQ(monitor.closes, 1);
+    EXPECT_TRUE(consoleHas(" Maxrange:" + std::string(12 - std::to_string(c.maxrange).size(), ' ') +
+                           std::to_string(c.maxrange)));
+    for (const auto& t : c.texts) EXPECT_TRUE(consoleHas(t)) << t;
+    ASSERT_GE(console.size(), 2u);
+    EXPECT_EQ(console[console.size() - 1], "");  // two empty lines at the end
+    EXPECT_EQ(console[console.size() - 2], "");
+    EXPECT_FALSE(m.BRKMARK.allocated());
+  }
+}
+
+TEST_F(TimeLoop, NoStepBelowHalfATimeStep) {
+  auto& m = model::M();
+  m.TT = 0.004f;
+  float status = 5.0f;
+  analysis::TIMELOOP(status);
+  EXPECT_EQ(status, 0.0f);
+  EXPECT_EQ(m.IDT, 1);
+  EXPECT_TRUE(monitor.positions.empty());
+  EXPECT_TRUE(std::filesystem::exists("Stiff.dat"));  // the dumps are still written
+  float a[2];
+  model::readAcc(0, 2, a);
+  EXPECT_EQ(a[0], 0.0f);  // at rest in its initial state
+}
+
+}  // namespace
