@@ -228,7 +228,17 @@ class Parser {
     int close = add(Op::CLOSE);
     f_.nodes[open].link = close;
     f_.nodes[close].link = open;
-    if (depth == 0) f_.revert = open;
+    // A repeated literal such as 3('-') takes no value: resuming there would
+    // drop the values left, so only a group with a data item is a target.
+    if (depth == 0 && takesValues(open, close)) f_.revert = open;
+  }
+
+  bool takesValues(int from, int to) const {
+    for (int i = from; i < to; ++i) {
+      const Op op = f_.nodes[static_cast<std::size_t>(i)].op;
+      if (op == Op::INT || op == Op::FIX || op == Op::EXP || op == Op::GEN || op == Op::TEXT) return true;
+    }
+    return false;
   }
 
   // '...' or "..." with the quote doubled inside.

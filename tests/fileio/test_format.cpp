@@ -134,6 +134,8 @@ const StatementCase STATEMENTS[] = {
     {"doubled quotes", "('it''s',\"say \"\"hi\"\"\")", {}, {}, {"it'ssay \"hi\""}},
     {"repeated group", "(2(I2,'/'),I2)", {1, 2, 3}, {}, {" 1/ 2/ 3"}},
     {"reversion to the last group", "('n',I2,2(I3))", {1, 2, 3, 4, 5}, {}, {"n 1  2  3", "  4  5"}},
+    {"repeated literal is no reversion target", "(I3,2('-'))", {1, 2, 3}, {}, {"  1--", "  2--", "  3--"}},
+    {"reversion past a repeated literal", "(2(I2),3('-'))", {1, 2, 3}, {}, {" 1 2---", " 3"}},
     {"run-time width", "(I<1>,'|')", {5}, {3}, {"  5|"}},
     {"run-time skip", "(TR<1>,'x',<2>X,'y')", {}, {2, 1}, {"  x y"}},
     {"run-time column", "(T<2>,'x')", {}, {1, 4}, {"   x"}},
