@@ -1,5 +1,7 @@
 // Free-format reading of values from text lines, and whole-line reading.
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +45,17 @@ void padInto(char* out, std::size_t n, const std::string& text) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool endsValue(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
+
+// The r of "r*": its digits, a count too large for an int kept at the largest
+// (no read has that many items left).
+int repeatCount(const std::string& digitsAndStar) {
+  long long r = 0;
+  for (char c : digitsAndStar) {
+    if (!isDigit(c)) break;
+    r = std::min(r * 10 + (c - '0'), static_cast<long long>(INT_MAX));
+  }
+  return static_cast<int>(r);
+}
 
 // Splits the lines of one read statement into values, null values and "/".
 class Scanner {
@@ -110,7 +123,7 @@ Scanner::Token Scanner::scanValue() {
   int copies = 1;
   if (j > pos_ && j < line_.size() && line_[j] == '*') {
     value_ = line_.substr(pos_, j + 1 - pos_);
-    copies = std::atoi(value_.c_str());
+    copies = repeatCount(value_);
     if (copies <= 0) return Token::BAD;
     pos_ = j + 1;
   }

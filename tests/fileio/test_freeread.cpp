@@ -51,6 +51,8 @@ const IntCase INT_CASES[] = {
     {"NullBetweenCommas", "5, ,7\n", NOEXIT, IoStat::OK, {5, KEPT, 7}},
     {"RepeatThenSlash", "2*9 /\n", NOEXIT, IoStat::OK, {9, 9, KEPT}},
     {"RepeatedNulls", "2* 4\n", NOEXIT, IoStat::OK, {KEPT, KEPT, 4}},
+    {"HugeRepeatCount", "4294967298*5\n", NOEXIT, IoStat::OK, {5, 5, 5}},
+    {"ZeroRepeatIsError", "0*5\n", ERREXIT, IoStat::ERR, {KEPT}},
     {"LeadingCommaIsNull", ",5,6\n", NOEXIT, IoStat::OK, {KEPT, 5, 6}},
     {"CommaAtLineEnd", "5,\n6,7\n", NOEXIT, IoStat::OK, {5, 6, 7}},
     {"EmptyLinesAndTabs", "\n   \n\t+5\t-6 ,  0\n", NOEXIT, IoStat::OK, {5, -6, 0}},
