@@ -217,6 +217,18 @@ INSTANTIATE_TEST_SUITE_P(
                     " * Geometry File: STOP\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A restart index keeps the earlier work files, so "x.unf" cannot be made anew.
+TEST_F(Startup, RestartFindsTheEarlierCoordinates) {
+  box.run({"row.dat", "row.inc"});
+  std::string text = fixture("row_elem.dat");
+  text.replace(text.find("3 2 2 1 0 0"), 11, "3 2 2 1 0 1");
+  box.put("row.dat", text);
+  r = box.run({"row.dat", "row.inc"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(console().find("x.unf"), std::string::npos) << console();
+  EXPECT_EQ(console().find("Loading File:"), std::string::npos);
+}
+
 // The mobile structure accepted: the run goes on to the Loading File.
 TEST_F(Startup, MobileAnsweredYes) {
   box.put("row.dat", fixture("mobile.dat"));
