@@ -3,7 +3,9 @@
 #include "model/workfiles.h"
 
 #include <bit>
+#include <climits>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fileio/fileio.h"
@@ -14,6 +16,16 @@ namespace {
 
 constexpr int kMaxNGL = 3;
 constexpr std::size_t kMaxRecord = 4 * kMaxNGL + 28;  // "el.unf", the longest record
+
+// step*count + index; a step so far on that its number no longer fits in 32
+// bits ends the run instead of wrapping onto the records of other steps.
+int recordNumber(int unit, int step, int count, int index) {
+  const long long r = static_cast<long long>(step) * count + index;
+  if (r > INT_MAX)
+    fileio::fail("the record of step " + std::to_string(step) + " lies beyond the largest record number", unit);
+  return static_cast<int>(r);
+}
+int nodeRecOf(int unit, int step, int node) { return recordNumber(unit, step, M().NN, node); }
 
 // Packs and unpacks 4-byte little-endian values at a moving position.
 class Packer {
@@ -91,8 +103,8 @@ void exportRecords(const char* name, int count, std::size_t bytes, Fill fill) {
 
 }  // namespace
 
-int nodeRec(int step, int node) { return step * M().NN + node; }
-int elemRec(int step, int elem) { return step * M().NEL + elem; }
+int nodeRec(int step, int node) { return nodeRecOf(U_U01, step, node); }
+int elemRec(int step, int elem) { return recordNumber(U_EL, step, M().NEL, elem); }
 
 void openU01(fileio::Status st) { openDirect(U_U01, "u01.unf", st, 2 * vecBytes(U_U01)); }
 void openU2(fileio::Status st) { openDirect(U_U2, "u2.unf", st, vecBytes(U_U2)); }
@@ -107,13 +119,13 @@ void readMotion(int step, int node, REAL* X, REAL* V) {
 void writeMotion(int step, int node, const REAL* X, const REAL* V) {
   writeVecs(U_U01, nodeRec(step, node), X, V);
 }
-void readAcc(int step, int node, REAL* A) { readVecs(U_U2, nodeRec(step, node), A, nullptr); }
+void readAcc(int step, int node, REAL* A) { readVecs(U_U2, nodeRecOf(U_U2, step, node), A, nullptr); }
 void writeAcc(int step, int node, const REAL* A) {
-  writeVecs(U_U2, nodeRec(step, node), A, nullptr);
+  writeVecs(U_U2, nodeRecOf(U_U2, step, node), A, nullptr);
 }
-void readRate(int step, int node, REAL* R) { readVecs(U_U3, nodeRec(step, node), R, nullptr); }
+void readRate(int step, int node, REAL* R) { readVecs(U_U3, nodeRecOf(U_U3, step, node), R, nullptr); }
 void writeRate(int step, int node, const REAL* R) {
-  writeVecs(U_U3, nodeRec(step, node), R, nullptr);
+  writeVecs(U_U3, nodeRecOf(U_U3, step, node), R, nullptr);
 }
 void readLoad(int node, REAL* P, REAL* PN) { readVecs(U_P, node, P, PN); }
 void writeLoad(int node, const REAL* P, const REAL* PN) { writeVecs(U_P, node, P, PN); }

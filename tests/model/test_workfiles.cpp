@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <bit>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +67,15 @@ TEST_P(WorkFiles, RecordNumbers) {
   EXPECT_EQ(model::nodeRec(0, 1), 1);
   EXPECT_EQ(model::elemRec(0, 1), 1);
   EXPECT_EQ(model::elemRec(2, 3), 11);
+  // A record number beyond 32 bits ends the run rather than wrap.
+  M().NN = 100000;
+  EXPECT_EQ(model::nodeRec(21474, 83647), INT_MAX);
+  std::vector<std::string> out;
+  platform::hooks().consoleOut = [&](const std::string& l) { out.push_back(l); };
+  EXPECT_THROW(model::nodeRec(21475, 1), fileio::ProgramEnd);
+  EXPECT_THROW(model::elemRec(1, INT_MAX), fileio::ProgramEnd);
+  platform::resetHooks();
+  EXPECT_EQ(out.size(), 2u);
 }
 
 // The node files: record length, byte layout, read back whole.
