@@ -82,7 +82,7 @@ void reportItems(const Found& f) {
   static const Format ITEM("(/,A,A)");
   static const Format ODD("(/,A,I<1>,A,A,I<2>)");
   for (int i = 0; i < ITEMS; ++i) {
-    if (!f.item[i]) continue;
+    if (!f.item[static_cast<std::size_t>(i)]) continue;
     const fileio::Name text(m.LANGRO ? RO[i] : EN[i]);
     const char* head = tr("** ERROR IN DATA: ", "** EROARE IN DATELE: ");
     fileio::writef(CON, ITEM, {head, text});
