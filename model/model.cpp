@@ -1,6 +1,12 @@
 // The one shared model and its allocations with the records' initial values.
 #include "model/model.h"
 
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "fileio/fileio.h"
+
 namespace model {
 
 namespace {
@@ -22,6 +28,19 @@ STATEREC freshState(int ngl) {
   return s;
 }
 
+// The sizes come from the Geometry File: a table that the memory cannot hold
+// ends the run with a message instead of aborting the program.
+template <typename Alloc>
+void allocating(const char* table, Alloc alloc) {
+  try {
+    alloc();
+  } catch (const std::bad_alloc&) {
+    fileio::stop(std::string(" * Not enough memory for ") + table, 2);
+  } catch (const std::length_error&) {
+    fileio::stop(std::string(" * Not enough memory for ") + table, 2);
+  }
+}
+
 }  // namespace
 
 Model& M() { return instance(); }
@@ -30,36 +49,40 @@ void resetModel() { instance() = Model(); }
 
 void allocNodes() {
   Model& m = M();
-  NODEREC node;
-  if (m.kodTopo == 0 && m.MAX > 0) node.INCID.allocate(m.MAX, 0);
-  m.NODES.allocate(m.NN, node);
+  allocating("NODES", [&] {
+    NODEREC node;
+    if (m.kodTopo == 0 && m.MAX > 0) node.INCID.allocate(m.MAX, 0);
+    m.NODES.allocate(m.NN, node);
+  });
 }
 
 void allocRestr() {
   Model& m = M();
-  m.RESTR.allocate(m.NN, m.NGL, 0);
+  allocating("RESTR", [&] { m.RESTR.allocate(m.NN, m.NGL, 0); });
 }
 
 void allocElastk() {
   Model& m = M();
-  m.ELASTK.allocate(m.NN, m.NGL, 0.0f);
+  allocating("ELASTK", [&] { m.ELASTK.allocate(m.NN, m.NGL, 0.0f); });
   m.NELAST = 0;
 }
 
 void allocElems() {
   Model& m = M();
-  m.ELEMS.allocate(m.NEL, freshElem(m.NGL));
-  m.STATES.allocate(m.NEL, freshState(m.NGL));
+  allocating("ELEMS", [&] {
+    m.ELEMS.allocate(m.NEL, freshElem(m.NGL));
+    m.STATES.allocate(m.NEL, freshState(m.NGL));
+  });
 }
 
 void allocEqmap() {
   Model& m = M();
-  m.EQMAP.allocate(m.NEQ, 2, 0);
+  allocating("EQMAP", [&] { m.EQMAP.allocate(m.NEQ, 2, 0); });
 }
 
 void allocStates0() {
   Model& m = M();
-  m.STATES0.allocate(m.NEL, freshState(m.NGL));
+  allocating("STATES0", [&] { m.STATES0.allocate(m.NEL, freshState(m.NGL)); });
 }
 
 void initElems() {

@@ -164,4 +164,21 @@ TEST_F(Model, ElemtypeStopsBeyondTheLastType) {
   EXPECT_EQ(out[0], "  * Element:          26  - Tip nedefinit");
 }
 
+// Sizes beyond what memory can hold end the run with a message.
+TEST_F(Model, TableTooLargeForMemoryStopsTheRun) {
+  sizes(2147483647, 1, 2147483647, 0, 0);
+  std::vector<std::string> out;
+  platform::hooks().consoleOut = [&](const std::string& l) { out.push_back(l); };
+  try {
+    model::allocRestr();
+    FAIL() << "no stop";
+  } catch (const fileio::ProgramEnd& end) {
+    EXPECT_NE(end.status, 0);
+  }
+  platform::resetHooks();
+  fileio::resetUnits();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_NE(out[0].find("RESTR"), std::string::npos) << out[0];
+}
+
 }  // namespace
