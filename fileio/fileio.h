@@ -135,12 +135,18 @@ class Format {
 // Lines produced by one statement. `continued` is the text of a record left
 // open by "$" before the statement (it becomes the start of the first line);
 // `open` is set when the statement ends with "$" (the last line stays open).
+// `column` is the position reached in an open record: skips at its end are
+// kept as a position, so they become blanks only when a later statement
+// writes to their right.
 struct Records {
   std::vector<std::string> lines;
   bool open = false;
+  std::size_t column = 0;
 };
+constexpr std::size_t AT_END = static_cast<std::size_t>(-1);  // column = end of `continued`
 Records formatRecords(const Format& f, Items values, Params params = {},
-                      const std::string& continued = "", bool continuing = false);
+                      const std::string& continued = "", bool continuing = false,
+                      std::size_t column = AT_END);
 
 void writef(int unit, const Format& f, Items values = {}, Params params = {});
 // Writes into a text variable: the single record fills it, blank-padded.

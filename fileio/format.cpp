@@ -302,11 +302,12 @@ class Values {
 // One statement: walks the items, builds the records.
 class Statement {
  public:
-  Statement(const Impl& f, std::span<const OutItem> values, Params params, const std::string& continued, bool continuing)
+  Statement(const Impl& f, std::span<const OutItem> values, Params params, const std::string& continued,
+            bool continuing, std::size_t column)
       : f_(f), values_(values), params_(params) {
     if (continuing) {
       rec_ = continued;
-      pos_ = rec_.size();
+      pos_ = column == AT_END ? rec_.size() : column;
     }
   }
 
@@ -415,11 +416,11 @@ class Statement {
     pos_ = 0;
   }
 
-  // A record left open keeps a pending skip as blanks, so that the next
-  // statement continues at the column reached.
+  // A record left open keeps the column reached, so that the next statement
+  // continues there; its pending skips add nothing if the record ends first.
   Records finish() {
-    if (open_) reach();
     out_.open = open_;
+    out_.column = pos_;
     endRecord();
     return std::move(out_);
   }
@@ -473,9 +474,9 @@ Format::Format(std::string_view source) : impl_(std::make_unique<Impl>()) { Pars
 Format::~Format() = default;
 
 Records formatRecords(const Format& f, Items values, Params params, const std::string& continued,
-                      bool continuing) {
+                      bool continuing, std::size_t column) {
   std::span<const OutItem> v(values.begin(), values.size());
-  return Statement(f.impl(), v, params, continued, continuing).run();
+  return Statement(f.impl(), v, params, continued, continuing, column).run();
 }
 
 std::string writes(const Format& f, Items values, Params params) {

@@ -50,6 +50,7 @@ class PageCache {
 struct OpenRecord {
   std::string text;
   bool open = false;
+  std::size_t column = 0;  // position reached, pending skips included
 };
 
 struct Connection {

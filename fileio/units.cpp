@@ -329,13 +329,14 @@ void write(int unit, Items items) {
 
 void writef(int unit, const Format& f, Items values, Params params) {
   OpenRecord& r = recordOf(unit);
-  Records out = formatRecords(f, values, params, r.text, r.open);
+  Records out = formatRecords(f, values, params, r.text, r.open, r.column);
   r = {};
   std::size_t ended = out.lines.size();
   if (out.open && ended > 0) {
     --ended;
     r.text = std::move(out.lines.back());
     r.open = true;
+    r.column = out.column;
   }
   writeLines(unit, out.lines, ended);
 }

@@ -210,15 +210,23 @@ TEST(Format, SkipBeforeDollarCarriesIntoTheNextStatement) {
   Format dir("(I1,TR3,$)");
   std::string line;
   bool open = false;
+  std::size_t column = 0;
   for (int d = 1; d <= 3; ++d) {
-    Records r = fileio::formatRecords(dir, {d}, {}, line, open);
+    Records r = fileio::formatRecords(dir, {d}, {}, line, open, column);
     ASSERT_EQ(r.lines.size(), 1u);
     ASSERT_TRUE(r.open);
     line = r.lines.back();
     open = r.open;
+    column = r.column;
   }
+  EXPECT_EQ(line, "1   2   3");
+  EXPECT_EQ(column, 12u);
+  // A later character makes the skipped columns blanks ...
   Format end("('|')");
-  EXPECT_EQ(fileio::formatRecords(end, {}, {}, line, open).lines, Lines{"1   2   3   |"});
+  EXPECT_EQ(fileio::formatRecords(end, {}, {}, line, open, column).lines, Lines{"1   2   3   |"});
+  // ... but a record ended at once gets nothing from the skip.
+  Format next("(/,'x')");
+  EXPECT_EQ(fileio::formatRecords(next, {}, {}, line, open, column).lines, (Lines{"1   2   3", "x"}));
 }
 
 TEST(Format, WriteIntoText) {
