@@ -115,6 +115,8 @@ bool initialState(Arrays& A, float& STATUS, Monitor& mon) {
   if (averaging()) A.BAND0 = A.BAND;
   STEPRHS(0, A.RHS);
   BANDSOLVE(A.RHS, A.BAND);
+  // Under ground motion the solution is already the acceleration relative to
+  // the ground (the ground force is in the right-hand side), stored as it is.
   writeStep0(A.RHS, [](int n, const REAL* w) { model::writeAcc(0, n, w); });
   if (m.METHOD == 1) {
     RATERHS0(A.RHS);

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,7 +70,7 @@ float field(const std::string& bytes, int recl, int rec, int k) {
 
 struct Outcome {
   testrun::Result result;
-  std::string u01, el, rez;
+  std::string u01, u2, el, rez;
   int steps = 0;  // steps recorded after step 0
   int NN = 0;
   float x(int step, int node) const { return field(u01, 16, step * NN + node, 0); }
@@ -89,6 +89,7 @@ Outcome run(const std::string& dat, const std::string& inc, int NN, const std::s
   r.result = box.run({d, i}, answers);
   r.u01 = box.workFile("t", "u01.unf");
   r.el = box.workFile("t", "el.unf");
+  r.u2 = box.workFile("t", "u2.unf");
   r.rez = testrun::unCR(box.output("t"));
   r.NN = NN;
   r.steps = static_cast<int>(r.u01.size() / (16u * NN)) - 1;
@@ -154,11 +155,29 @@ TEST(StepLoad, PeakIsTwiceTheStaticDisplacement) {
   EXPECT_NEAR(low, 0.0, 2.0E-5);  // it swings back to the start
   // The monitor's console lines: the step count, then every tenth percent.
   EXPECT_NE(r.result.out.find(" Maxrange:         200"), std::string::npos);
-  const std::regex pct("^(10|20|30|40|50|60|70|80|90|100) %        [0-9]+ sec$");
   std::istringstream lines(r.result.out);
   int shown = 0;
-  for (std::string l; std::getline(lines, l);) shown += std::regex_match(l, pct);
+  for (std::string l; std::getline(lines, l);) {
+    int p = 0, sec = 0;
+    char tail[8] = "";
+    if (std::sscanf(l.c_str(), "%d %%        %d %7s", &p, &sec, tail) == 3 && std::string(tail) == "sec")
+      shown += p % 10 == 0 && l.find(" %        ") != std::string::npos;
+  }
   EXPECT_EQ(shown, 10);
+}
+
+TEST(GroundMotion, ConstantGroundAccelerationCountsOnce) {
+  // A ground acceleration of 1 in X from time 0 on: the motion relative to
+  // the ground swings between 0 and -2*m*ag/k, like a step load of -m*ag.
+  const std::string inc =
+      "NEWMARK\n4 2\n1\n0\n1.0E-7 10\n-2 0.005 1.0 0 0.0 0 1.0\nEND initial conditions\n"
+      "1.0\nx\n1.0\n2 0 1.0 0.0 0.0\nEND masses\n100.0 1.0\n";
+  const Outcome r = run(BAR, inc, 2);
+  ASSERT_EQ(r.result.status, 0) << r.result.out;
+  double low = 0.0;
+  for (int s = 0; s <= r.steps; ++s) low = std::min(low, static_cast<double>(r.x(s, 2)));
+  EXPECT_NEAR(low, -2.0 * 1.0 * 1.0 / 100.0, 2.0E-5);
+  EXPECT_FLOAT_EQ(field(r.u2, 8, 2, 0), -1.0f);  // step 0: relative acceleration -ag
 }
 
 struct Damped {
