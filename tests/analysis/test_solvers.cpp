@@ -117,6 +117,15 @@ TEST_F(Solvers, DiagonalBandHoldsRootsAndTheLastPivotUnrooted) {
   EXPECT_EQ(band(3, 3), 0.0f);  // beyond the last equation
 }
 
+TEST_F(Solvers, WindowPlacesArePackedRowAfterRow) {
+  model::M().MB = 4;  // rows of 4, 3, 2 and 1 places
+  EXPECT_EQ(analysis::BANDIDX(1, 1), 1);
+  EXPECT_EQ(analysis::BANDIDX(1, 4), 4);
+  EXPECT_EQ(analysis::BANDIDX(2, 1), 5);
+  EXPECT_EQ(analysis::BANDIDX(3, 2), 9);
+  EXPECT_EQ(analysis::BANDIDX(4, 1), 10);
+}
+
 TEST_F(Solvers, BandPivotLimit) {
   // A pivot of exactly 1.0E-12 passes; a smaller, zero or negative one fails,
   // in the last row as in any other.
