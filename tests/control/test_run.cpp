@@ -78,6 +78,23 @@ struct Analysis {
   std::string modelName;
 };
 
+// Each piece found after the one before it.
+void expectInOrder(const std::string& text, const std::vector<std::string>& pieces) {
+  std::size_t from = 0;
+  for (const std::string& p : pieces) {
+    const std::size_t at = text.find(p, from);
+    ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << p << "\n" << text;
+    from = at + p.size();
+  }
+}
+
+// A negative mass at node 3 makes the first pivot negative: the band
+// factorisation fails at step 0.
+std::string negativeMass(std::string inc) {
+  const std::string mass = "3 0 1.0 0.0 0.0";
+  return inc.replace(inc.find(mass), mass.size(), "3 0 -1.0 0.0 0.0");
+}
+
 bool hasUnf(const std::string& dir) {
   for (const auto& e : fs::directory_iterator(dir))
     if (e.path().extension() == ".unf") return true;
@@ -118,6 +135,17 @@ TEST(WholeRun, AbandonedCaseIsReportedUpToTheLastStepCompleted) {
   EXPECT_NE(run.rez.find(" .45000           2"), std::string::npos);  // last slack line
 }
 
+// Status -1 at step 0: TTK becomes -DT, so no step of motion history; the
+// extreme values are those of step 0, without the broken and slack lists.
+TEST(WholeRun, FactorisationFailureAtStepZeroReportsStepZeroOnly) {
+  Analysis run("hang", negativeMass(data("hang.inc")));
+  EXPECT_EQ(run.r.status, 0) << run.r.err;
+  EXPECT_NE(run.rez.find("STOP L*LT DECOMPOSITION"), std::string::npos);
+  EXPECT_EQ(run.rez.find("   Step     0"), std::string::npos);
+  EXPECT_NE(run.rez.find("\n    3 X        0.00000     (0.0)          0.00000     (0.0) "), std::string::npos);
+  EXPECT_EQ(run.rez.find("S L A C K"), std::string::npos);  // elements 1 and 3 are slack at step 0
+}
+
 struct PrintCase {
   const char* print;
   bool history, extremes;
@@ -130,8 +158,12 @@ TEST_P(Printing, ReportsFollowTheOption) {
   const std::size_t h = run.rez.find("   Step     0"), e = run.rez.find("RESPONSE EXTREME VALUES");
   EXPECT_EQ(h != std::string::npos, c.history);
   EXPECT_EQ(e != std::string::npos, c.extremes);
-  if (c.history && c.extremes) EXPECT_LT(h, e);
-  if (c.history) EXPECT_EQ(run.rez.find("   Step     4"), std::string::npos);  // TTK = 0.15
+  if (c.history && c.extremes) {
+    EXPECT_LT(h, e);
+  }
+  if (c.history) {
+    EXPECT_EQ(run.rez.find("   Step     4"), std::string::npos);  // TTK = 0.15
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, Printing,
@@ -157,12 +189,26 @@ TEST_P(SeveralCases, EachCaseIsSavedAndTheWorkFilesRemoved) {
     const std::size_t at = run.rez.find(note, from);
     ASSERT_NE(at, std::string::npos) << note;
     EXPECT_LT(run.rez.rfind("Slack Elements", at), at);
-    if (k < n) EXPECT_LT(at, run.rez.find("LOADING CASE NO.  " + std::to_string(k + 1)));
+    if (k < n) {
+      EXPECT_LT(at, run.rez.find("LOADING CASE NO.  " + std::to_string(k + 1)));
+    }
     from = at;
     const auto summary = lines(unCR(testrun::slurp(folder + "/comvek.dat")));
     ASSERT_FALSE(summary.empty());
     EXPECT_EQ(summary[1], "           " + std::to_string(n) + "           2");  // NCASES, MB
   }
+  // The console lines of the run sequence, in their order.
+  const std::string banner = " **  V E L K O R  **          Date: ";
+  std::vector<std::string> console{"\n  * Output File: " + run.box.startDir() + "/hang.rez\n", banner,
+                                   "\n  * Loading File: " + run.box.startDir() + "/hang.inc\n"};
+  for (int k = 1; k <= n; ++k)
+    for (const std::string& p : {"\n\n *  LOADING CASE no. " + std::to_string(k) + "\n\n", banner,
+                                 " Case" + std::to_string(k) + ": Work Files saved in: "})
+      console.push_back(p);
+  for (const std::string& p : {std::string("\n  * Output File: "), banner, std::string("\n  * Execution Time:"),
+                               std::string("\n\n\n           * STOP PROGRAM EXECUTION *\n\nPress any key\n")})
+    console.push_back(p);
+  expectInOrder(run.r.out, console);
   EXPECT_FALSE(hasUnf(run.work()));
   EXPECT_FALSE(fs::exists(run.work("comvek.dat")));
   EXPECT_TRUE(run.rez.ends_with("\n           * STOP PROGRAM EXECUTION *\n"));
@@ -195,6 +241,7 @@ struct SoundCase {
   const char* setting;  // contents of Sound.dat, nullptr: no file
   const char* answer;   // to the broken-element question
   const char* played;   // "" when nothing is played
+  bool failing = false; // the band factorisation fails (status -1)
 };
 class Sound : public ::testing::TestWithParam<SoundCase> {};
 
@@ -208,7 +255,7 @@ TEST_P(Sound, PlayedWhenSwitchedOnByTheLastStatus) {
   for (const char* w : {"IterDone.wav", "IterDone_Error-1.wav", "IterDone_Error-2.wav"})
     box.put(box.exeDir() + "/Wav/" + w, "RIFF");
   const std::string dat = box.put("hang.dat", data("hang.dat"));
-  box.put("hang.inc", data("hang.inc"));
+  box.put("hang.inc", c.failing ? negativeMass(data("hang.inc")) : data("hang.inc"));
   const char* old = std::getenv("PATH");
   const std::string saved = old ? old : "";
   setenv("PATH", (bin + ":" + saved).c_str(), 1);
@@ -222,6 +269,7 @@ TEST_P(Sound, PlayedWhenSwitchedOnByTheLastStatus) {
 INSTANTIATE_TEST_SUITE_P(Settings, Sound,
                          ::testing::Values(SoundCase{".TRUE.\n", "\n", "IterDone.wav"},
                                            SoundCase{".TRUE.\n", "n\n", "IterDone.wav"},  // abandoned: status 1
+                                           SoundCase{".TRUE.\n", "\n", "IterDone_Error-1.wav", true},
                                            SoundCase{".FALSE.\n", "\n", ""}, SoundCase{nullptr, "\n", ""}));
 
 }  // namespace
