@@ -1,6 +1,9 @@
 #include "control/entry.h"
 
+#include <exception>
 #include <memory>
+#include <new>
+#include <string>
 
 #include "control/driver.h"
 #include "control/monitor.h"
@@ -32,6 +35,33 @@ struct MonitorGuard {
   }
 };
 
+// Closes every unit; a failure of the last writes ends the run like any other.
+int closeUnits(int status) {
+  try {
+    fileio::closeAll();
+  } catch (const fileio::ProgramEnd& end) {
+    return status != 0 ? status : end.status;
+  }
+  return status;
+}
+
+// The run sequence, with every way it can end turned into an exit status and
+// every unit closed, so that buffered output is never lost.
+int runDriver() {
+  try {
+    DRIVER();
+  } catch (const fileio::ProgramEnd& end) {
+    return closeUnits(end.status);
+  } catch (const std::bad_alloc&) {
+    platform::consoleWrite(" * Not enough memory: the run ends here.");
+    return closeUnits(3);
+  } catch (const std::exception& e) {
+    platform::consoleWrite(std::string(" * Internal error: ") + e.what());
+    return closeUnits(3);
+  }
+  return closeUnits(QUIT_VALUE);
+}
+
 }  // namespace
 
 void OPENCONSOLE() { platform::consoleCreate(); }
@@ -55,13 +85,8 @@ int WinMain(int argc, char** argv) {
   }
   MonitorGuard guard{monitor.get()};
   platform::setMonitor(monitor.get());
-  try {
-    DRIVER();
-  } catch (const fileio::ProgramEnd& end) {
-    fileio::closeAll();
-    return end.status;
-  }
-  fileio::closeAll();
+  const int status = runDriver();
+  if (status != QUIT_VALUE) return status;
   while (!quitPosted) monitor->loop();
   return QUIT_VALUE;
 }
