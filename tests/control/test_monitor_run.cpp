@@ -28,25 +28,19 @@ struct Recorder : platform::MonitorBackend {
   void close() override { calls.push_back("close"); }
 };
 
-// Runs the whole sequence in this process on the tripod model with `steps`
-// steps of 0.01 s, recording the monitor calls.
-std::vector<std::string> runWithMonitor(int steps) {
-  testrun::Sandbox box;
-  std::string inc = testrun::slurp(VELKOR_TEST_DATA "/run/tripod.inc");
-  const std::string line = "1 0.05 0.5 0 0.0 2 0.1";
-  inc.replace(inc.find(line), line.size(), "1 0.01 " + std::to_string(steps / 100.0) + " 0 0.0 -1 0.1");
+// Runs the whole sequence in this process from the sandbox's start folder on
+// the tripod model, with `monitor` as the monitor; the Loading File is
+// "tripod.inc" of the sandbox.
+void runInProcess(testrun::Sandbox& box, platform::MonitorBackend* monitor) {
   const std::string dat = box.copy(VELKOR_TEST_DATA "/run/tripod.dat");
-  box.put("tripod.inc", inc);
-
   const std::string here = platform::currentDir();
-  EXPECT_TRUE(platform::setCurrentDir(box.startDir()));
+  ASSERT_TRUE(platform::setCurrentDir(box.startDir()));
   std::string arg0 = "velkor", arg1 = dat, arg2 = "tripod.inc";
   char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
   platform::setArgs(3, argv);
   platform::hooks().consoleOut = [](const std::string&) {};
   platform::hooks().consoleIn = [](std::string&) { return false; };
-  Recorder rec;
-  platform::setMonitor(&rec);
+  platform::setMonitor(monitor);
   try {
     control::DRIVER();
   } catch (const fileio::ProgramEnd& e) {
@@ -57,6 +51,17 @@ std::vector<std::string> runWithMonitor(int steps) {
   model::resetModel();
   platform::resetHooks();
   platform::setCurrentDir(here);
+}
+
+// The monitor calls of a run of `steps` steps of 0.01 s.
+std::vector<std::string> runWithMonitor(int steps) {
+  testrun::Sandbox box;
+  std::string inc = testrun::slurp(VELKOR_TEST_DATA "/run/tripod.inc");
+  const std::string line = "1 0.05 0.5 0 0.0 2 0.1";
+  inc.replace(inc.find(line), line.size(), "1 0.01 " + std::to_string(steps / 100.0) + " 0 0.0 -1 0.1");
+  box.put("tripod.inc", inc);
+  Recorder rec;
+  runInProcess(box, &rec);
   return rec.calls;
 }
 
@@ -123,22 +128,8 @@ TEST(MonitorWindow, RunShowsTheWindowAndClosesItAtTheEndOfTheCase) {
   EXPECT_FALSE(window->closed());
 
   testrun::Sandbox box;
-  const std::string dat = box.copy(VELKOR_TEST_DATA "/run/tripod.dat");
   box.copy(VELKOR_TEST_DATA "/run/tripod.inc");
-  const std::string here = platform::currentDir();
-  ASSERT_TRUE(platform::setCurrentDir(box.startDir()));
-  std::string arg0 = "velkor", arg1 = dat, arg2 = "tripod.inc";
-  char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
-  platform::setArgs(3, argv);
-  platform::hooks().consoleOut = [](const std::string&) {};
-  platform::hooks().consoleIn = [](std::string&) { return false; };
-  platform::setMonitor(window.get());
-  EXPECT_NO_THROW(control::DRIVER());
-  platform::setMonitor(nullptr);
-  fileio::resetUnits();
-  model::resetModel();
-  platform::resetHooks();
-  platform::setCurrentDir(here);
+  runInProcess(box, window.get());
 
   EXPECT_TRUE(window->closed());
   EXPECT_EQ(destroyed, 1);
