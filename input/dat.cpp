@@ -1,9 +1,11 @@
 // The rest of the Geometry File: nodes, topology, element groups, materials;
 // then the element geometry, the step-0 element states and the exports.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "fileio/fileio.h"
@@ -263,6 +265,10 @@ int readMaterials() {
   stopQuietly();
 }
 
+// An element without area carries no initial stress (one with a force but
+// no area is refused after the geometry pass).
+float initialStress(const model::ELEMREC& el) { return el.AREA != 0.0f ? el.N0 / el.AREA : 0.0f; }
+
 // Coordinates of node n from "x.unf"; false when the record does not exist.
 bool coordinates(int n, std::vector<float>& x) {
   if (n < 1) return false;
@@ -294,8 +300,7 @@ int firstPass() {
       continue;
     }
     for (std::size_t k = 0; k < dims(); ++k) c[k] = static_cast<float>(static_cast<double>(d[k]) / len);
-    // An element without area carries no initial stress.
-    const float sigma0 = el.AREA != 0.0f ? el.N0 / el.AREA : 0.0f;
+    const float sigma0 = initialStress(el);
     model::STATEREC s;
     s.CHORD.allocate(m.NGL);
     for (int k = 1; k <= m.NGL; ++k) s.CHORD(k) = c[static_cast<std::size_t>(k - 1)];
@@ -325,6 +330,51 @@ void secondPass() {
     s.ET = E;
     model::writeState(0, e, s);
   }
+}
+
+// A zero modulus on a curve: its end strains and the material law divide by it.
+bool zeroModuli(int t, const model::Fix2<float, 5, 5>& y0, const char* en, const char* ro) {
+  bool found = false;
+  for (int s = 1; s <= 5; ++s) {
+    if (y0(t, s) != 0.0f) continue;
+    reportError(tr("** ERROR: Material type ", "** EROARE: Materialul de tip ") + std::to_string(t) + ": " +
+                tr(en, ro) + std::to_string(s) + tr(" is 0.", " este 0."));
+    found = true;
+  }
+  return found;
+}
+
+// Element data the analysis would turn into infinities and NaNs: a zero
+// modulus on a curve that an element uses, a cable (type 1, no compression
+// curve) with a compressive initial force, an initial force on an element
+// without area. Each is reported; then the run ends.
+void refuseUnusableData() {
+  const auto& m = M();
+  std::array<bool, 6> used{};
+  for (int e = 1; e <= m.NEL; ++e) used[static_cast<std::size_t>(model::ELEMTYPE(e))] = true;
+  bool bad = false;
+  for (int t = 1; t <= 5; ++t) {
+    if (!used[static_cast<std::size_t>(t)]) continue;
+    bad = zeroModuli(t, m.Y0, "tension modulus of segment ", "modulul de intindere al segmentului ") || bad;
+    if (t >= 2)
+      bad = zeroModuli(t, m.Y0_, "compression modulus of segment ", "modulul de compresiune al segmentului ") || bad;
+  }
+  for (int e = 1; e <= m.NEL; ++e) {
+    const auto& el = m.ELEMS(e);
+    const char* en = nullptr;
+    const char* ro = nullptr;
+    if (el.AREA == 0.0f && el.N0 != 0.0f) {
+      en = ": initial axial force without area.";
+      ro = ": forta axiala initiala fara arie.";
+    } else if (initialStress(el) < 0.0f && model::ELEMTYPE(e) == 1) {
+      en = ": a cable (type 1) cannot take a compressive initial force.";
+      ro = ": un cablu (tip 1) nu poate prelua o forta initiala de compresiune.";
+    }
+    if (!en) continue;
+    reportError(tr("** ERROR: Element ", "** EROARE: Elementul ") + std::to_string(e) + tr(en, ro));
+    bad = true;
+  }
+  if (bad) stopGeometry();
 }
 
 void strainBreakpoints() {
@@ -379,6 +429,7 @@ void DAT(int& NMAT) {
     stopGeometry();
   }
   secondPass();
+  refuseUnusableData();
   strainBreakpoints();
   model::writeNei();
   model::writeElem0();

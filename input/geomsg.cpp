@@ -24,15 +24,19 @@ const char* sectionName(Section s) {
 
 }  // namespace
 
+void reportError(const std::string& line) {
+  static const fileio::Format F("(/,A)");
+  fileio::writef(REZ, F, {line});
+  fileio::writef(fileio::CON, F, {line});
+}
+
 void reportRange(Section s, int record, bool node, long long value, int limit) {
   const std::string line =
       std::string(tr("** ERROR: ", "** EROARE: ")) + sectionName(s) + tr(", record ", ", inregistrarea ") +
       std::to_string(record) + ": " + (node ? tr("Node ", "Nodul ") : tr("Element ", "Elementul ")) +
       std::to_string(value) + tr(" out of range 1 to ", " in afara domeniului 1 la ") + std::to_string(limit) +
       ".";
-  static const fileio::Format F("(/,A)");
-  fileio::writef(REZ, F, {line});
-  fileio::writef(fileio::CON, F, {line});
+  reportError(line);
 }
 
 void stopGeometry() { fileio::stop(" * Geometry File: STOP", STOP_STATUS); }

@@ -1,6 +1,7 @@
 // Shared pieces of the Geometry File readers: units, language choice, the
 // report of a number outside its range and the end of the run on bad input.
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace input::geo {
@@ -14,6 +15,9 @@ const char* tr(const char* en, const char* ro);
 
 // Sections whose records carry node or element numbers.
 enum class Section { RESTRAINTS, SUPPORTS, NODES, TOPOLOGY, GROUPS };
+
+// One error line, in the Output File and then on the console.
+void reportError(const std::string& line);
 
 // Record `record` (counted from 1 within its section) holds `value`, a node
 // (or element) number outside 1..limit: one line in the Output File and on

@@ -180,16 +180,71 @@ INSTANTIATE_TEST_SUITE_P(Groups, ElementCount,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Type 2 whose compression curve does not read is not counted; what it read
-// stays in the tables.
+// stays in the tables. No element is of type 2, so its empty compression
+// curve is never used.
 TEST_F(Dat, IncompleteMaterialType) {
   File f;
-  f.materials = "1 1 7.85\n50 1 50 2 50 3 50 4 50 5\n2 2 2.5\n60 1 60 2 60 3 60 4 60 5\nNONE\n";
+  f.materials = "1 2 7.85\n50 1 50 2 50 3 50 4 50 5\n2 2 2.5\n60 1 60 2 60 3 60 4 60 5\nNONE\n";
   ASSERT_EQ(read(f), -1);
   EXPECT_EQ(nmat, 1);
   EXPECT_EQ(M().LASTEL(2), 2);
   EXPECT_EQ(M().Y0(2, 1), 60.0f);
   EXPECT_EQ(M().RO(2), 2.5f);
 }
+
+// An element that no group covers has neither area nor force: no initial
+// stress, and the state carries no infinity.
+TEST_F(Dat, UncoveredElementHasNoInitialStress) {
+  File f;
+  f.groups = "1 0 2.0 10.0\n";
+  ASSERT_EQ(read(f), -1);
+  EXPECT_EQ(M().ELEMS(2).E0FAC, 1.0f);
+  model::STATEREC s;
+  model::readState(0, 2, s);
+  EXPECT_EQ(s.SIGREF, 0.0f);
+  EXPECT_EQ(s.SIG, 0.0f);
+  EXPECT_EQ(s.NAX, 0.0f);
+  EXPECT_EQ(s.ET, 50.0f);
+}
+
+struct RefusedCase {
+  const char* name;
+  std::string File::*section;
+  const char* text;
+  bool romanian;
+  const char* message;
+};
+
+class Refused : public Dat, public ::testing::WithParamInterface<RefusedCase> {};
+
+// Data that would give the analysis infinite strains or moduli: reported in
+// both outputs, then the run ends before any step.
+TEST_P(Refused, IsReportedAndEndsTheRun) {
+  const RefusedCase& c = GetParam();
+  File f;
+  f.*c.section = c.text;
+  EXPECT_GT(read(f, c.romanian), 0);
+  EXPECT_TRUE(inRez(std::string("\n") + c.message + "\n")) << rez();
+  EXPECT_TRUE(onConsole(std::string("\n") + c.message + "\n")) << consoleText();
+  EXPECT_EQ(console.back(), " * Geometry File: STOP");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Elements, Refused,
+    ::testing::Values(
+        RefusedCase{"TensionCurvePadded", &File::materials, "1 2 7.85\n50 1 50 2 0 0 0 0 0 0\n", false,
+                    "** ERROR: Material type 1: tension modulus of segment 3 is 0."},
+        RefusedCase{"CompressionModulusZero", &File::materials,
+                    "2 2 7.85\n50 1 50 2 50 3 50 4 50 5\n25 -1 25 -2 25 -3 0 -4 25 -5\n", true,
+                    "** EROARE: Materialul de tip 2: modulul de compresiune al segmentului 4 este 0."},
+        RefusedCase{"CompressionCurveMissing", &File::materials,
+                    "1 1 7.85\n50 1 50 2 50 3 50 4 50 5\n2 2 2.5\n60 1 60 2 60 3 60 4 60 5\nNONE\n", false,
+                    "** ERROR: Material type 2: compression modulus of segment 1 is 0."},
+        RefusedCase{"CompressedCable", &File::groups, "1 2 2.0 -10.0\n", false,
+                    "** ERROR: Element 1: a cable (type 1) cannot take a compressive initial force."},
+        RefusedCase{"ForceWithoutArea", &File::groups, "1 0 2.0 10.0\n2 0 0.0 5.0\n", true,
+                    "** EROARE: Elementul 2: forta axiala initiala fara arie."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Dat, TwoCompleteTypes) {
   File f;
