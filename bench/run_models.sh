@@ -22,10 +22,12 @@ RUN=$TMP/a/b/run  # the program keeps its work files in $TMP/a/work
 mkdir -p "$RUN"
 PERF=$( [ "${PROFILE:-1}" = 1 ] && command -v perf || true)
 
-# CPU seconds (user + system) and peak resident kilobytes of one run.
+# CPU seconds (user + system) and peak resident kilobytes of one run, into
+# the variables cpu and mem.
 measure() {  # base
   /usr/bin/time -v -o "$RUN/time.txt" "$EXE" "$1.dat" "$1.inc" </dev/null >/dev/null 2>&1
-  awk -F': ' '/User time/ {u=$2} /System time/ {s=$2} /Maximum resident/ {m=$2} END {print u+s, m}' "$RUN/time.txt"
+  read -r cpu mem < <(awk -F': ' '/User time/ {u=$2} /System time/ {s=$2} /Maximum resident/ {m=$2}
+    END {print u+s, m}' "$RUN/time.txt")
   rm -rf "$TMP/a/work"
 }
 
@@ -38,18 +40,20 @@ row() {  # kind path method damping N
   local kind=$1 path=$2 method=$3 damping=$4 n=$5
   cd "$RUN"
   python3 "$ROOT/bench/gen_grid.py" "$n" "$kind" "$method" "$damping" step "$STEPS" m
-  read -r t1 mem < <(measure m)
-  [ -n "$PERF" ] && profile m "$TMP/p1.data"
+  measure m
+  local t1=$cpu peak=$mem
+  if [ -n "$PERF" ]; then profile m "$TMP/p1.data"; fi
   local neq mb
   neq=$(awk '/NUMBER OF EQUATIONS/ {print $NF}' m.rez)
   mb=$(awk '/HALF BANDWIDTH/ {print $NF}' m.rez)
   python3 "$ROOT/bench/gen_grid.py" "$n" "$kind" "$method" "$damping" step 0 m
-  read -r t0 _ < <(measure m)
-  [ -n "$PERF" ] && profile m "$TMP/p0.data"
+  measure m
+  local t0=$cpu
+  if [ -n "$PERF" ]; then profile m "$TMP/p0.data"; fi
   local share="-"
-  [ -n "$PERF" ] && share=$(python3 "$ROOT/bench/profile_share.py" "$BUILD" "$TMP/p1.data" "$TMP/p0.data")
+  if [ -n "$PERF" ]; then share=$(python3 "$ROOT/bench/profile_share.py" "$BUILD" "$TMP/p1.data" "$TMP/p0.data"); fi
   printf "| %s %s | %s | %s | %s | %s | %.3f | %d | %s |\n" "$kind" "$path" "$method" "$n" "$neq" "$mb" \
-    "$(echo "($t1 - $t0) / $STEPS" | bc -l)" "$((mem / 1024))" "$share"
+    "$(echo "($t1 - $t0) / $STEPS" | bc -l)" "$((peak / 1024))" "$share"
 }
 
 echo "| model | method | N | NEQ | MB | s/step | peak MB | entries factor. workfiles other (%) |"
