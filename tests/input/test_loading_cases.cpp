@@ -148,7 +148,11 @@ TEST_F(LoadingFile, GroundMotionInAllDirectionsAndInOne) {
   EXPECT_TRUE(has(out, lines({"", " ACCELERATIONS at time 0.2E-01 in X, Y, Z Directions  (m/sec2)", " 0.6  0.8"})));
   EXPECT_TRUE(has(out, " 0.  -0.5\r\n"));
   EXPECT_TRUE(has(out, " 1.5  2.\r\n"));
-  EXPECT_TRUE(has(out, "INITIAL LOADINGS"));  // distributed masses under a one-direction accelerogram
+  // Distributed masses only, under a one-direction accelerogram (the letter
+  // gave no direction): the third case still shows its loads table.
+  const auto third = out.find("  LOADING CASE NO.  3\r\n");
+  ASSERT_NE(third, std::string::npos);
+  EXPECT_NE(out.find("INITIAL LOADINGS", third), std::string::npos);
 }
 
 TEST_F(LoadingFile, RunsOfInitialConditions) {
@@ -219,6 +223,16 @@ TEST_F(LoadingFile, DiameterErrorIsReportedAndEndsTheRunAfterTheCase) {
   }
   EXPECT_TRUE(said("Errors in Element Indices for Diameters !"));
   EXPECT_FALSE(said("Invalid Mass Model !"));
+}
+
+// Both errors in one case: the mass box alone ends the run.
+TEST_F(LoadingFile, MassErrorTakesPrecedenceOverDiameterError) {
+  open("diameter_and_mass.inc");
+  head();
+  EXPECT_EQ(incarc(1), 1);
+  EXPECT_TRUE(has(output(), " * Errors in Element Indices for Diameter Specification !\r\n"));
+  EXPECT_TRUE(said("Invalid Mass Model !"));
+  EXPECT_FALSE(said("Errors in Element Indices for Diameters !"));
 }
 
 struct RejectCase {
