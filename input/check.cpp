@@ -1,6 +1,7 @@
 // Checks of the Geometry File head: sizes, MAX, restraints, elements for the
 // free nodes, elastic supports on restrained directions.
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "control/platform.h"
@@ -52,9 +53,9 @@ bool checkRestraints(Found& f) {
   m.NRN = 0;
   f.restrained = 0;
   for (int n = 1; n <= m.NN; ++n) {
-    int sum = 0;
+    std::uint32_t sum = 0;  // 32-bit sum, wrapping without undefined behaviour
     for (int d = 1; d <= m.NGL; ++d) {
-      sum += m.RESTR(n, d);
+      sum += static_cast<std::uint32_t>(m.RESTR(n, d));
       if (m.RESTR(n, d) != 0) f.restrained = f.restrained + 1;
     }
     if (sum != 0) m.NRN = m.NRN + 1;

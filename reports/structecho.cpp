@@ -3,6 +3,8 @@
 // direction cosines, materials and characteristic curves.
 #include "reports/structecho.h"
 
+#include <cstdint>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -91,8 +93,8 @@ void restraints(const Texts& t) {
   fileio::writef(REZ, R2, {t.restrHead});
   m.NRN = 0;
   for (int i = 1; i <= m.NN; ++i) {
-    int sum = 0;
-    for (int d = 1; d <= m.NGL; ++d) sum += m.RESTR(i, d);
+    std::uint32_t sum = 0;  // 32-bit sum, wrapping without undefined behaviour
+    for (int d = 1; d <= m.NGL; ++d) sum += static_cast<std::uint32_t>(m.RESTR(i, d));
     if (sum == 0) continue;
     m.NRN = m.NRN + 1;
     fileio::writef(REZ, R3, {i}, {INTWIDTH(m.NN)});
