@@ -27,7 +27,7 @@ using model::M;
 
 namespace {
 
-const char* tr(const char* en, const char* ro) { return M().LANGRO ? ro : en; }
+using model::tr;
 
 // A label built in a 30-character buffer, shown trimmed and followed by one blank.
 std::string label(const char* en, const char* ro) {

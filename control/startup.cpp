@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::size_t DIRLEN = 248;  // the longest root or working directory kept
 
-const char* tr(const char* en, const char* ro) { return M().LANGRO ? ro : en; }
+using model::tr;
 
 std::string prefix(const std::string& s, int n) { return n > 0 ? s.substr(0, static_cast<std::size_t>(n)) : ""; }
 

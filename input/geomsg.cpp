@@ -7,8 +7,6 @@
 
 namespace input::geo {
 
-const char* tr(const char* en, const char* ro) { return model::M().LANGRO ? ro : en; }
-
 namespace {
 
 const char* sectionName(Section s) {

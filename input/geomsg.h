@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/model.h"
+
 namespace input::geo {
 
 constexpr int GEO = 1;  // the Geometry File
@@ -11,7 +13,7 @@ constexpr int REZ = 2;  // the Output File
 // Exit status of every run that the Geometry File ends.
 constexpr int STOP_STATUS = 1;
 
-const char* tr(const char* en, const char* ro);
+using model::tr;
 
 // Sections whose records carry node or element numbers.
 enum class Section { RESTRAINTS, SUPPORTS, NODES, TOPOLOGY, GROUPS };

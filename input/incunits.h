@@ -7,6 +7,6 @@ namespace input::inc {
 constexpr int INC = 1;  // the Loading File
 constexpr int REZ = 2;  // the Output File
 
-inline const char* tr(const char* en, const char* ro) { return model::M().LANGRO ? ro : en; }
+using model::tr;
 
 }  // namespace input::inc

@@ -104,6 +104,9 @@ struct Model {
 };
 
 Model& M();          // the one instance
+
+// The text of the run's language: Romanian when LANGRO is set, else English.
+inline const char* tr(const char* en, const char* ro) { return M().LANGRO ? ro : en; }
 void resetModel();   // a fresh model (tests, and the start of a run)
 
 // Allocations of the run sequence, with the initial values of the records.

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int REZ = 2;  // the Output File
 
-const char* tr(const char* en, const char* ro) { return M().LANGRO ? ro : en; }
+using model::tr;
 
 // The texts of one language.
 struct CaseTexts {

@@ -20,7 +20,7 @@ using model::REAL;
 
 namespace {
 
-const char* tr(const char* en, const char* ro) { return M().LANGRO ? ro : en; }
+using model::tr;
 
 REAL timeOf(int s) { return static_cast<REAL>(s) * M().DT; }
 

@@ -25,7 +25,7 @@ int lastStep(REAL endTime) {
 
 namespace {
 
-const char* tr(const char* en, const char* ro) { return M().LANGRO ? ro : en; }
+using model::tr;
 
 // A unit text kept in 40 characters, written without its trailing blanks.
 std::string unit40(const std::string& s) { return FText<40>(s).trim(); }

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int REZ = 2;  // the Output File
 
-const char* tr(const char* en, const char* ro) { return M().LANGRO ? ro : en; }
+using model::tr;
 
 // Node column of the loads table and the column where its values begin.
 int loadNodeWidth() { return std::max(INTWIDTH(M().NN), M().LANGRO ? 3 : 4); }
