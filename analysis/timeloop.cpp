@@ -183,8 +183,14 @@ bool iterate(Arrays& A, int ITER, int KREC, float& STATUS) {
   else
     CORRXK(ITER, A.RHS);
   REAL cormax = 0.0f;
-  for (int i = 1; i <= m.NEQ; ++i)
-    if (!(std::fabs(A.RHS(i)) <= cormax)) cormax = std::fabs(A.RHS(i));  // a NaN stays visible
+  for (int i = 1; i <= m.NEQ; ++i) {
+    const REAL c = std::fabs(A.RHS(i));
+    if (std::isnan(c)) {  // a correction that is not a number is never taken for convergence
+      cormax = c;
+      break;
+    }
+    if (c > cormax) cormax = c;
+  }
   m.CORMAX = cormax;
   return true;
 }

@@ -3,6 +3,7 @@
 // count, with a clock that advances one second at every reading.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,35 @@ TEST_F(TimeLoop, NoStepBelowHalfATimeStep) {
   float a[2];
   model::readAcc(0, 2, a);
   EXPECT_EQ(a[0], 0.0f);  // at rest in its initial state
+}
+
+// Node 3, free in X with mass 1 and no element, takes equation 1 and a load
+// that is not a number; the bar's node keeps a finite motion as equation 2.
+// The not-a-number correction must keep the step iterating to LNIT.
+TEST_F(TimeLoop, NotANumberCorrectionIsNeverConvergence) {
+  auto& m = model::M();
+  const auto bar = m.NODES;
+  m.NN = 3, m.NEQ = 2;
+  model::allocNodes();
+  for (int n = 1; n <= 2; ++n) m.NODES(n) = bar(n);
+  model::allocRestr();
+  m.RESTR(1, 1) = m.RESTR(1, 2) = m.RESTR(2, 2) = m.RESTR(3, 2) = 1;
+  model::allocEqmap();
+  m.EQMAP(1, 1) = 3, m.EQMAP(1, 2) = 1, m.NODES(3).IEQ(1) = 1;
+  m.EQMAP(2, 1) = 2, m.EQMAP(2, 2) = 1, m.NODES(2).IEQ(1) = 2;
+  m.NODES(3).CMASS = 1.0f;
+  const float z[2] = {0, 0}, nan[2] = {std::nanf(""), 0};
+  model::writeMotion(0, 3, z, z);
+  model::writeAcc(0, 3, z);
+  model::writeLoad(3, nan, nan);
+  m.TT = 0.01f;
+  float status = 5.0f;
+  analysis::TIMELOOP(status);
+  EXPECT_EQ(m.IDT, 2);
+  EXPECT_TRUE(std::isnan(m.CORMAX)) << m.CORMAX;
+  float x[2], v[2];
+  model::readMotion(1, 2, x, v);
+  EXPECT_TRUE(std::isfinite(x[0]));  // the equations are uncoupled
 }
 
 }  // namespace
