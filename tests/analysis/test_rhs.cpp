@@ -1,0 +1,111 @@
+// Step and rate right-hand sides of the two-bar structure against values
+// computed by hand: loads with gravity, inertia of the selected step,
+// internal forces, the elastic-support term and the ground term, counted once
+// with the node's mass under the mass model.
+#include <gtest/gtest.h>
+
+#include "analysis/entries.h"
+#include "analysis/raterhs.h"
+#include "analysis/steprhs.h"
+#include "tests/analysis/twobar.h"
+
+namespace {
+
+using model::M;
+
+// Masses of the two-bar structure with IMASS = 2 and RO = 2: NODEMASS is
+// 4 at node 2 and 3 at node 3, CMASS 10 and 5. Mass entries: M(1,1) =
+// M(2,2) = 8/3 + 10, M(3,3) = 2 + 5, M(1,3) = 1/3 (element 2, the first of
+// node 2's list), M(3,1) = 2/3 (element 3, the first of node 3's list).
+class Rhs : public TwoBar {
+ protected:
+  void SetUp() override {
+    TwoBar::SetUp();
+    auto& m = M();
+    m.IMASS = 2, m.G = -2.0f, m.KOD = -1, m.IDAMP = 0, m.LDAMP = false;
+    model::openU2(fileio::Status::NEW);
+    model::openP(fileio::Status::NEW);
+    const float P1[2] = {0, 0}, P2[2] = {1, 2}, P3[2] = {0.5f, 9};
+    model::writeLoad(1, P1, P1);
+    model::writeLoad(2, P2, P2);
+    model::writeLoad(3, P3, P3);
+  }
+  // Motion of a step: accelerations of nodes 2 and 3, displacement of node 3.
+  static void motion(int step, float a2x, float a2y, float a3x, float u3x) {
+    const float z[2] = {0, 0}, a2[2] = {a2x, a2y}, a3[2] = {a3x, 0}, u3[2] = {u3x, 0};
+    model::writeAcc(step, 1, z);
+    model::writeAcc(step, 2, a2);
+    model::writeAcc(step, 3, a3);
+    model::writeMotion(step, 1, z, z);
+    model::writeMotion(step, 2, z, z);
+    model::writeMotion(step, 3, u3, z);
+  }
+};
+
+TEST_F(Rhs, StepEquationsReadTheSelectedStep) {
+  auto& m = M();
+  m.AG0(1) = m.AG1(1) = 0.5f, m.AG0(2) = m.AG1(2) = -1.0f;  // constant ground acceleration
+  m.TP = 100.0f, m.TP0 = 0.0f, m.DT = 0.1f;
+  motion(1, 1.0f, 2.0f, 3.0f, 0.1f);
+  for (int s : {0, 2}) motion(s, 50.0f, 60.0f, 70.0f, 80.0f);  // never read
+  // Internal forces -2, -8, 6; gravity on node 2: (10 + 4)*G; support 7*0.1;
+  // ground: 14*AG at node 2, 8*AG at node 3.
+  const double want[3] = {1.0 - (38.0 / 3.0 + 1.0 / 3.0 * 3.0) + 2.0 - 14.0 * 0.5,
+                          (2.0 - 28.0) - 38.0 / 3.0 * 2.0 + 8.0 + 14.0,
+                          0.5 - (2.0 / 3.0 + 7.0 * 3.0) - 6.0 + 0.7 - 8.0 * 0.5};
+  const struct {
+    int IDT, KREC;
+  } cases[] = {{2, 0}, {1, 1}};  // the first pass brings AG to the step time; later passes keep it
+  for (const auto& c : cases) {
+    m.IDT = c.IDT;
+    model::Vec1<float> rhs(3, 99.0f);
+    analysis::STEPRHS(c.KREC, rhs);
+    for (int q = 1; q <= 3; ++q) EXPECT_TRUE(near(rhs(q), want[q - 1])) << c.IDT << " eq " << q;
+  }
+}
+
+TEST_F(Rhs, InitialEquationsHaveNoInertiaAndNoSupportTerm) {
+  auto& m = M();
+  m.IDT = 0, m.IMASS = 0;  // gravity still acts on NODEMASS + CMASS; the ground on CMASS
+  m.AG0(1) = 1.0f, m.AG0(2) = 0.5f;
+  motion(0, 50.0f, 60.0f, 70.0f, 80.0f);
+  model::Vec1<float> rhs(3, 99.0f);
+  analysis::STEPRHS(0, rhs);
+  EXPECT_TRUE(near(rhs(1), 1.0 + 2.0 - 10.0 * 1.0));
+  EXPECT_TRUE(near(rhs(2), (2.0 - 28.0) + 8.0 - 10.0 * 0.5));
+  EXPECT_TRUE(near(rhs(3), 0.5 - 6.0 - 5.0 * 1.0));
+}
+
+// Without damping the rate equation holds the load rate minus the stiffness
+// times the velocities of the step, and under ground motion minus the node's
+// mass times the rate of the ground acceleration.
+TEST_F(Rhs, RateEquations) {
+  auto& m = M();
+  m.IDT = 0;
+  const float PN2[2] = {3, 6}, P2[2] = {1, 2};
+  model::writeLoad(2, P2, PN2);
+  m.AG0(1) = 1.0f, m.AG1(1) = 2.0f, m.AG0(2) = 0.0f, m.AG1(2) = -1.0f;
+  const float v[3] = {0.0f, 2.0f, 1.0f};  // velocities of the equations at step 0
+  double kv[3];
+  for (int q = 1; q <= 3; ++q) {
+    kv[q - 1] = 0.0;
+    for (int j = 1; j <= 3; ++j) kv[q - 1] += analysis::STIFFIJ(q, j) * v[j - 1];
+  }
+  const struct {
+    int KOD;
+    float TP;
+    double want[3];
+  } cases[] = {
+      {0, 0.5f, {4.0 - kv[0], 8.0 - kv[1], -kv[2]}},  // (PN - P)/h, h = 0.5
+      {0, 0.0f, {-kv[0], -kv[1], -kv[2]}},            // an interval of 0 gives no rate
+      {-1, 0.5f, {-kv[0] - 14.0 * 2.0, -kv[1] + 14.0 * 2.0, -kv[2] - 8.0 * 2.0}},
+  };
+  for (const auto& c : cases) {
+    m.KOD = c.KOD, m.TP = c.TP, m.TP0 = 0.0f;
+    model::Vec1<float> rhs(3, 99.0f);
+    analysis::RATERHS0(rhs);
+    for (int q = 1; q <= 3; ++q) EXPECT_TRUE(near(rhs(q), c.want[q - 1])) << c.KOD << " eq " << q;
+  }
+}
+
+}  // namespace
