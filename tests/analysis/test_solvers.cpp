@@ -105,6 +105,50 @@ TEST_F(Solvers, BandSolutionMatchesDirectSolution) {
   }
 }
 
+// The factorisation as written: a packed triangular window copied down the
+// diagonal one row at a time, each row stored as it leaves the window.
+void plainBand(const std::vector<std::vector<double>>& A, int NEQ, int MB, Mat2<float>& BAND) {
+  model::M().MB = MB;
+  const auto E = [&](int r, int c) { return r > NEQ || c > NEQ ? 0.0f : static_cast<float>(A[r - 1][c - 1]); };
+  const auto W = [](int r, int c) { return analysis::BANDIDX(r, c) - 1; };
+  std::vector<float> WIN(static_cast<std::size_t>(MB * (MB + 1) / 2), 0.0f);
+  for (int i = 1; i <= NEQ; ++i) {
+    if (i == 1) {
+      for (int r = 1; r <= MB; ++r)
+        for (int c = 1; c <= MB - r + 1; ++c) WIN[W(r, c)] = E(r, r + c - 1);
+    } else {
+      for (int r = 1; r <= MB - 1; ++r)
+        for (int c = 1; c <= MB - r; ++c) WIN[W(r, c)] = WIN[W(r + 1, c)];
+      for (int r = 1; r <= MB; ++r) WIN[W(r, MB - r + 1)] = E(i + r - 1, i + MB - 1);
+    }
+    if (i < NEQ) {
+      const float s = std::sqrt(WIN[0]);
+      for (int c = 1; c <= MB; ++c) WIN[c - 1] = WIN[c - 1] / s;
+      for (int p = 1; p <= MB - 1 && i + p <= NEQ; ++p) {
+        const float u = WIN[p];
+        if (u != 0.0f)
+          for (int q = p; q <= MB - 1; ++q) WIN[W(p + 1, q - p + 1)] = WIN[W(p + 1, q - p + 1)] - WIN[q] * u;
+      }
+    }
+    for (int c = 1; c <= MB; ++c) BAND(c, i) = WIN[c - 1];
+  }
+}
+
+TEST_F(Solvers, BandFactorEqualsTheWindowAsWrittenBitForBit) {
+  std::mt19937 rng(5);
+  for (int neq : {1, 2, 9, 40})
+    for (int mb : {1, 2, 5, 12}) {
+      const auto A = bandedMatrix(neq, mb - 1, true, rng);
+      Mat2<float> fast(mb, neq), plain(mb, neq);
+      float d = 0.0f;
+      ASSERT_EQ(analysis::bandFactor([&](int r, int c) { return static_cast<float>(A[r - 1][c - 1]); }, neq, mb,
+                                     fast, d),
+                0);
+      plainBand(A, neq, mb, plain);
+      EXPECT_EQ(std::memcmp(fast.data(), plain.data(), sizeof(float) * fast.count()), 0) << neq << " " << mb;
+    }
+}
+
 TEST_F(Solvers, DiagonalBandHoldsRootsAndTheLastPivotUnrooted) {
   const float diag[4] = {4.0f, 2.0f, 9.0f, 3.0f};
   Mat2<float> band(3, 4);
