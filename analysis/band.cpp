@@ -99,7 +99,7 @@ int bandFactor(const std::function<REAL(int, int)>& E, int NEQ, int MB, Mat2<REA
     d = U[0];
     // The last pivot is tested too: a massless last equation would otherwise
     // divide by zero in the solution.
-    if (d < PIVLIM) {
+    if (!(d >= PIVLIM)) {  // a pivot that is not a number fails too
       std::fill(U, BAND.data() + BAND.count(), 0.0f);
       return i;
     }

@@ -121,7 +121,7 @@ void LUDECOMP(Mat2<REAL>& A, const int& N, Vec1<int>& IPERM, bool& IERR, const i
     if (p > 1) urow(A, p, std::min(N, p + 2 * w), 2 * w);
     // Every pivot is tested, the last one too: a zero last pivot would give
     // infinite or not-a-number results.
-    if (std::fabs(A(p, p)) < PIVTOL) {
+    if (!(std::fabs(A(p, p)) >= PIVTOL)) {  // a pivot that is not a number fails too
       LUFAIL(PIVTOL, p, A(p, p), IDT, LANG);
       IERR = true;
       return;

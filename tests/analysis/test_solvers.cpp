@@ -3,6 +3,8 @@
 // the elimination over the whole matrix bit for bit, and the failure reports.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -177,14 +179,15 @@ TEST_F(Solvers, BandPivotLimit) {
     float pivot;
     int row;  // the row that carries it
     int fail;
-  } cases[] = {{1.0E-12f, 2, 0}, {9.0E-13f, 2, 2}, {0.0f, 3, 3}, {-1.0f, 1, 1}, {0.0f, 1, 1}};
+  } cases[] = {{1.0E-12f, 2, 0}, {9.0E-13f, 2, 2}, {0.0f, 3, 3}, {-1.0f, 1, 1}, {0.0f, 1, 1},
+               {std::numeric_limits<float>::quiet_NaN(), 2, 2}};
   for (const auto& c : cases) {
     Mat2<float> band(2, 3);
     float d = 5.0f;
     const auto E = [&](int r, int col) { return r != col ? 0.0f : (r == c.row ? c.pivot : 1.0f); };
     EXPECT_EQ(analysis::bandFactor(E, 3, 2, band, d), c.fail) << c.pivot << " row " << c.row;
     if (c.fail) {
-      EXPECT_EQ(d, c.pivot);
+      if (c.pivot == c.pivot) EXPECT_EQ(d, c.pivot);
       for (int i = c.fail; i <= 3; ++i) EXPECT_EQ(band(1, i), 0.0f);  // only the rows before remain
     }
   }
@@ -372,6 +375,16 @@ TEST_F(Solvers, DensePivotFailureReports) {
     }
   }
   EXPECT_EQ(outputFile().size(), 8u);  // the same records in the Output File
+}
+
+TEST_F(Solvers, DensePivotThatIsNotANumberFails) {
+  model::M().MB = 2;
+  Mat2<float> A(2, 2);
+  A(1, 1) = std::numeric_limits<float>::quiet_NaN(), A(2, 2) = 1.0f;
+  Vec1<int> perm(2);
+  bool ierr = false;
+  analysis::LUDECOMP(A, 2, perm, ierr, 1, false);
+  EXPECT_TRUE(ierr);
 }
 
 }  // namespace
