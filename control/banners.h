@@ -4,7 +4,7 @@
 
 namespace control {
 
-void writeDateBanner(int unit, const platform::ClockTime& t);  // L2
-void writeProgramBanner(int unit);                             // L3
+void writeDateBanner(int unit, const platform::ClockTime& t);
+void writeProgramBanner(int unit);
 
 }  // namespace control

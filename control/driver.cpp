@@ -35,7 +35,7 @@ std::string label(const char* en, const char* ro) {
   return buf.trim() + " ";
 }
 
-void writeOutputFileLine() {  // L1
+void writeOutputFileLine() {
   static const Format F("(A,A)");
   fileio::writef(CON, F, {label("  * Output File:", "  * Fisierul de rezultate:"), M().REZFILE.trim()});
 }
@@ -60,7 +60,8 @@ void openNodeWorkFiles() {
   }
 }
 
-// A.1 to A.18: from the open Output File to the number of loading cases.
+// From the open Output File to the number of loading cases; returns the start
+// time in seconds since midnight.
 float readModel() {
   auto& m = M();
   writeOutputFileLine();
@@ -96,7 +97,7 @@ float readModel() {
   return start;
 }
 
-// B: every loading case; returns whether one was analysed and the status of the last.
+// Every loading case; returns whether one was analysed and the status of the last.
 bool runCases(float& status) {
   auto& m = M();
   bool analysed = false;
@@ -154,7 +155,7 @@ void playEndSound(bool analysed, float status) {
   if (on && fileio::exists(wav)) platform::playWav(wav);
 }
 
-// C: end of the run.
+// The end of the run.
 void endRun(float start, bool analysed, float status) {
   auto& m = M();
   fileio::close(1);

@@ -206,7 +206,7 @@ void readMassesAndLoads() {
   });
 }
 
-// The first point of the loading (C12b), by KOD.
+// The first point of the loading, by KOD.
 void readLoading() {
   auto& m = M();
   const auto ngl = static_cast<std::size_t>(m.NGL);

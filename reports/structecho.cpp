@@ -248,8 +248,8 @@ std::array<std::string, 5> row(const model::Fix2<float, 5, 5>& values, int k) {
 void curves(const Texts& t, int nmat) {
   const auto& m = M();
   static const Format M4("(/,A)");
-  static const Format MODULI("(I1,TR2,A,/,TR1,5(A,TR2))");  // M5, M7
-  static const Format STRESSES("(A,/,TR1,5(A,TR2),/)");    // M6, M8
+  static const Format MODULI("(I1,TR2,A,/,TR1,5(A,TR2))");  // a moduli row, either curve
+  static const Format STRESSES("(A,/,TR1,5(A,TR2),/)");    // a stress row, either curve
   fileio::writef(REZ, M4, {t.curveTitle});
   if (nmat == 0) return;
   const std::string stress = unit20(unitName(3) + "/" + unitName(2));

@@ -3,10 +3,9 @@
 // the elimination over the whole matrix bit for bit, and the failure reports.
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <random>
 #include <vector>
@@ -187,7 +186,9 @@ TEST_F(Solvers, BandPivotLimit) {
     const auto E = [&](int r, int col) { return r != col ? 0.0f : (r == c.row ? c.pivot : 1.0f); };
     EXPECT_EQ(analysis::bandFactor(E, 3, 2, band, d), c.fail) << c.pivot << " row " << c.row;
     if (c.fail) {
-      if (c.pivot == c.pivot) EXPECT_EQ(d, c.pivot);
+      if (!std::isnan(c.pivot)) {
+        EXPECT_EQ(d, c.pivot);
+      }
       for (int i = c.fail; i <= 3; ++i) EXPECT_EQ(band(1, i), 0.0f);  // only the rows before remain
     }
   }
