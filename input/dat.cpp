@@ -272,9 +272,7 @@ float initialStress(const model::ELEMREC& el) { return el.AREA != 0.0f ? el.N0 /
 // Coordinates of node n from "x.unf"; false when the record does not exist.
 bool coordinates(int n, std::vector<float>& x) {
   if (n < 1) return false;
-  if (fileio::dread(model::U_X, n, x.data(), 4 * dims(), fileio::ERREXIT) != IoStat::OK) return false;
-  model::readCoord(n, x.data());
-  return true;
+  return model::readCoord(n, x.data(), fileio::ERREXIT);
 }
 
 // Length, direction cosines and step-0 state of every element. Returns the

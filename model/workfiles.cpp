@@ -78,13 +78,14 @@ void writeVecs(int unit, int rec, const REAL* a, const REAL* b) {
   fileio::dwrite(unit, rec, buf, (b ? 2 : 1) * vecBytes(unit));
 }
 
-void readVecs(int unit, int rec, REAL* a, REAL* b) {
+bool readVecs(int unit, int rec, REAL* a, REAL* b, int exits = fileio::NOEXIT) {
   unsigned char buf[kMaxRecord];
   const int n = ngl(unit);
-  fileio::dread(unit, rec, buf, (b ? 2 : 1) * vecBytes(unit));
+  if (fileio::dread(unit, rec, buf, (b ? 2 : 1) * vecBytes(unit), exits) != fileio::IoStat::OK) return false;
   Packer p(buf);
   p.get(a, n);
   if (b) p.get(b, n);
+  return true;
 }
 
 // One framed record per item of an export, the unit closed after the last.
@@ -113,13 +114,15 @@ void openP(fileio::Status st) { openDirect(U_P, "p.unf", st, 2 * vecBytes(U_P));
 void openX(fileio::Status st) { openDirect(U_X, "x.unf", st, vecBytes(U_X)); }
 void openEl(fileio::Status st) { openDirect(U_EL, "el.unf", st, vecBytes(U_EL) + 28); }
 
-void readMotion(int step, int node, REAL* X, REAL* V) {
-  readVecs(U_U01, nodeRec(step, node), X, V);
+bool readMotion(int step, int node, REAL* X, REAL* V, int exits) {
+  return readVecs(U_U01, nodeRec(step, node), X, V, exits);
 }
 void writeMotion(int step, int node, const REAL* X, const REAL* V) {
   writeVecs(U_U01, nodeRec(step, node), X, V);
 }
-void readAcc(int step, int node, REAL* A) { readVecs(U_U2, nodeRecOf(U_U2, step, node), A, nullptr); }
+bool readAcc(int step, int node, REAL* A, int exits) {
+  return readVecs(U_U2, nodeRecOf(U_U2, step, node), A, nullptr, exits);
+}
 void writeAcc(int step, int node, const REAL* A) {
   writeVecs(U_U2, nodeRecOf(U_U2, step, node), A, nullptr);
 }
@@ -129,13 +132,13 @@ void writeRate(int step, int node, const REAL* R) {
 }
 void readLoad(int node, REAL* P, REAL* PN) { readVecs(U_P, node, P, PN); }
 void writeLoad(int node, const REAL* P, const REAL* PN) { writeVecs(U_P, node, P, PN); }
-void readCoord(int node, REAL* x) { readVecs(U_X, node, x, nullptr); }
+bool readCoord(int node, REAL* x, int exits) { return readVecs(U_X, node, x, nullptr, exits); }
 void writeCoord(int node, const REAL* x) { writeVecs(U_X, node, x, nullptr); }
 
-void readState(int step, int elem, STATEREC& s) {
+bool readState(int step, int elem, STATEREC& s, int exits) {
   const int n = ngl(U_EL);
   unsigned char buf[kMaxRecord];
-  fileio::dread(U_EL, elemRec(step, elem), buf, vecBytes(U_EL) + 28);
+  if (fileio::dread(U_EL, elemRec(step, elem), buf, vecBytes(U_EL) + 28, exits) != fileio::IoStat::OK) return false;
   if (s.CHORD.size() != n) s.CHORD.allocate(n);
   Packer p(buf);
   p.get(s.CHORD.data(), n);
@@ -146,6 +149,7 @@ void readState(int step, int elem, STATEREC& s) {
   s.ET = p.get();
   s.SIG = p.get();
   s.LAMREF = p.get();
+  return true;
 }
 
 void writeState(int step, int elem, const STATEREC& s) {

@@ -19,6 +19,9 @@ constexpr int U_SEQ = 11;  // "nei.unf", "elem0.unf", "cm.unf"
 int nodeRec(int step, int node);   // step*NN + node
 int elemRec(int step, int elem);   // step*NEL + element
 
+// A read with fileio::ERREXIT returns false, and leaves its outputs as they
+// were, when the record does not exist; without it such a read ends the run.
+
 // Openings (status from the caller: NEW for a fresh run, OLD otherwise).
 void openU01(fileio::Status st);   // unit 8, 8*NGL bytes
 void openU2(fileio::Status st);    // unit 9, 4*NGL bytes
@@ -28,10 +31,10 @@ void openX(fileio::Status st);     // unit 10, 4*NGL bytes
 void openEl(fileio::Status st);    // unit 4, 4*NGL + 28 bytes
 
 // "u01.unf": displacements X(1..NGL) and velocities V(1..NGL).
-void readMotion(int step, int node, REAL* X, REAL* V);
+bool readMotion(int step, int node, REAL* X, REAL* V, int exits = fileio::NOEXIT);
 void writeMotion(int step, int node, const REAL* X, const REAL* V);
 // "u2.unf": accelerations.
-void readAcc(int step, int node, REAL* A);
+bool readAcc(int step, int node, REAL* A, int exits = fileio::NOEXIT);
 void writeAcc(int step, int node, const REAL* A);
 // "u3.unf": time derivatives of the accelerations (X.KV.).
 void readRate(int step, int node, REAL* R);
@@ -40,10 +43,10 @@ void writeRate(int step, int node, const REAL* R);
 void readLoad(int node, REAL* P, REAL* PN);
 void writeLoad(int node, const REAL* P, const REAL* PN);
 // "x.unf": coordinates.
-void readCoord(int node, REAL* x);
+bool readCoord(int node, REAL* x, int exits = fileio::NOEXIT);
 void writeCoord(int node, const REAL* x);
 // "el.unf": the STATEREC fields in order.
-void readState(int step, int elem, STATEREC& s);
+bool readState(int step, int elem, STATEREC& s, int exits = fileio::NOEXIT);
 void writeState(int step, int elem, const STATEREC& s);
 
 // Sequential exports (opened "unknown", closed right after writing).

@@ -31,12 +31,9 @@ std::string timeText(REAL t) {
   return std::string(fileio::trimView(fileio::adjustLeft(buf.view())));
 }
 
-// A record of a later step may be missing; the scans skip it. The first four
-// bytes are probed with an error exit before the whole record is read.
-bool readable(int unit, int rec) {
-  char probe[4];
-  return fileio::dread(unit, rec, probe, sizeof probe, fileio::ERREXIT) == fileio::IoStat::OK;
-}
+// A record of a later step may be missing; the scans skip it (the reads
+// take the error exit).
+constexpr int SKIP = fileio::ERREXIT;
 
 // Extremes of one value with the moments they occurred at; the earliest of
 // equal values wins, and a new minimum is not compared with the maximum.
@@ -105,8 +102,7 @@ void motionSection(int last, const std::string& ulen) {
     model::readMotion(0, i, X, V);
     std::vector<Extreme> ex(X, X + n), ev(V, V + n);
     for (int s = 1; s <= last; ++s) {
-      if (!readable(model::U_U01, model::nodeRec(s, i))) continue;
-      model::readMotion(s, i, X, V);
+      if (!model::readMotion(s, i, X, V, SKIP)) continue;
       for (std::size_t d = 0; d < n; ++d) {
         ex[d].take(X[d], timeOf(s));
         ev[d].take(V[d], timeOf(s));
@@ -129,8 +125,7 @@ void accelerationSection(int last, const std::string& ulen) {
     model::readAcc(0, i, A);
     std::vector<Extreme> ea(A, A + n);
     for (int s = 1; s <= last; ++s) {
-      if (!readable(model::U_U2, model::nodeRec(s, i))) continue;
-      model::readAcc(s, i, A);
+      if (!model::readAcc(s, i, A, SKIP)) continue;
       for (std::size_t d = 0; d < n; ++d) ea[d].take(A[d], timeOf(s));
     }
     writeNodeLines(i, ea, nullptr);
@@ -155,8 +150,7 @@ void elementSection(int last) {
     Extreme f(st.NAX);
     REAL sigMin = st.SIGREF, sigMax = st.SIGREF, lamMin = st.LAMREF, lamMax = st.LAMREF;
     for (int s = 1; s <= last; ++s) {
-      if (!readable(model::U_EL, model::elemRec(s, e))) continue;
-      model::readState(s, e, st);
+      if (!model::readState(s, e, st, SKIP)) continue;
       const int which = f.take(st.NAX, timeOf(s));
       if (which < 0) {
         sigMin = st.SIG;
@@ -179,8 +173,7 @@ std::vector<int> stepList(int s, Pred pred) {
   model::STATEREC st;
   std::vector<int> list;
   for (int e = 1; e <= m.NEL; ++e) {
-    if (!readable(model::U_EL, model::elemRec(s, e))) continue;
-    model::readState(s, e, st);
+    if (!model::readState(s, e, st, SKIP)) continue;
     if (pred(e, st)) list.push_back(e);
   }
   return list;

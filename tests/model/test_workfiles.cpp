@@ -166,6 +166,22 @@ TEST_P(WorkFiles, ReadingBeyondTheLastRecordEndsTheRun) {
   EXPECT_FALSE(out.empty());
 }
 
+TEST_P(WorkFiles, ReadingBeyondTheLastRecordWithAnErrorExitReturnsFalse) {
+  const REAL a[3] = {1.0f, 2.0f, 3.0f};
+  model::openU2(fileio::Status::NEW);
+  for (int n = 1; n <= M().NN; ++n) model::writeAcc(0, n, a);
+  REAL x[3] = {7.0f, 7.0f, 7.0f};
+  EXPECT_FALSE(model::readAcc(1, 1, x, fileio::ERREXIT));
+  EXPECT_EQ(x[0], 7.0f);  // outputs left as they were
+  EXPECT_TRUE(model::readAcc(0, 1, x, fileio::ERREXIT));
+  EXPECT_EQ(x[0], 1.0f);
+  model::STATEREC st;
+  st.NAX = 5.0f;
+  model::openEl(fileio::Status::NEW);
+  EXPECT_FALSE(model::readState(0, 1, st, fileio::ERREXIT));
+  EXPECT_EQ(st.NAX, 5.0f);
+}
+
 // Each export record framed by its byte count before and after.
 void expectFramed(const char* name, std::size_t records, std::size_t bytes) {
   SCOPED_TRACE(name);
