@@ -105,6 +105,7 @@ struct OutItem {
   OutItem(std::span<const float> v) : kind(Kind::REALS), rp(v.data()), count(v.size()) {}
 };
 using Items = std::initializer_list<OutItem>;
+using ItemSpan = std::span<const OutItem>;  // a list of values built at run time
 using Params = std::initializer_list<int>;
 
 // ---- Free-format writing ----------------------------------------------------
@@ -147,8 +148,11 @@ constexpr std::size_t AT_END = static_cast<std::size_t>(-1);  // column = end of
 Records formatRecords(const Format& f, Items values, Params params = {},
                       const std::string& continued = "", bool continuing = false,
                       std::size_t column = AT_END);
+Records formatRecords(const Format& f, ItemSpan values, Params params = {}, const std::string& continued = "",
+                      bool continuing = false, std::size_t column = AT_END);
 
 void writef(int unit, const Format& f, Items values = {}, Params params = {});
+void writef(int unit, const Format& f, ItemSpan values, Params params = {});
 // Writes into a text variable: the single record fills it, blank-padded.
 std::string writes(const Format& f, Items values = {}, Params params = {});
 template <std::size_t N>

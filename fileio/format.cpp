@@ -473,10 +473,14 @@ Format::Format(std::string_view source) : impl_(std::make_unique<Impl>()) { Pars
 
 Format::~Format() = default;
 
+Records formatRecords(const Format& f, ItemSpan values, Params params, const std::string& continued,
+                      bool continuing, std::size_t column) {
+  return Statement(f.impl(), values, params, continued, continuing, column).run();
+}
+
 Records formatRecords(const Format& f, Items values, Params params, const std::string& continued,
                       bool continuing, std::size_t column) {
-  std::span<const OutItem> v(values.begin(), values.size());
-  return Statement(f.impl(), v, params, continued, continuing, column).run();
+  return formatRecords(f, ItemSpan(values.begin(), values.size()), params, continued, continuing, column);
 }
 
 std::string writes(const Format& f, Items values, Params params) {

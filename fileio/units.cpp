@@ -328,6 +328,10 @@ void write(int unit, Items items) {
 }
 
 void writef(int unit, const Format& f, Items values, Params params) {
+  writef(unit, f, ItemSpan(values.begin(), values.size()), params);
+}
+
+void writef(int unit, const Format& f, ItemSpan values, Params params) {
   OpenRecord& r = recordOf(unit);
   Records out = formatRecords(f, values, params, r.text, r.open, r.column);
   r = {};

@@ -214,7 +214,7 @@ void initialConditions(const CaseTexts& t) {
   fileio::writef(REZ, AHEAD, {head, "  (" + length() + "/sec2" + ")"});
   const auto ag = tidiedAll(m.AG0.v, m.NGL);
   static const Format AVAL("(1X,<1>(A,2X))");
-  writefList(REZ, AVAL, ItemList(ag.begin(), ag.end()), {m.NGL});
+  fileio::writef(REZ, AVAL, ItemList(ag.begin(), ag.end()), {m.NGL});
 }
 
 void echo(const CaseTexts& t) {
@@ -275,7 +275,7 @@ void INITDVTAB() {
       const auto v = tidiedAll(row(a), 2 * ngl);
       ItemList items{a, b};
       items.insert(items.end(), v.begin(), v.end());
-      writefList(REZ, RUN, items, {w});
+      fileio::writef(REZ, RUN, items, {w});
     }
     a = b + 1;
   }
@@ -299,7 +299,7 @@ void INITLOADTAB() {
     listed = true;
     auto v = tidiedAll(r, m.NGL);
     v.push_back(tidyG(cm));
-    writefList(REZ, ROW, numbered(n, v), {S, S + 3, m.NGL, c});
+    fileio::writef(REZ, ROW, numbered(n, v), {S, S + 3, m.NGL, c});
   }
   if (!listed) {
     static const Format NONE("(T<1>,A,T<2>,A)");

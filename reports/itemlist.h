@@ -1,6 +1,5 @@
-// Formatted records whose number of values is known only at run time (a node
-// number followed by NGL numbers, say): the writer takes a braced list, so
-// the list is handed over here by its length.
+// Value lists of formatted records whose number of values is known only at
+// run time (a node number followed by NGL numbers, say).
 #pragma once
 #include <string>
 #include <vector>
@@ -15,8 +14,5 @@ using ItemList = std::vector<fileio::OutItem>;
 std::vector<std::string> tidiedAll(const float* v, int n);
 // A number followed by texts, which must outlive the list.
 ItemList numbered(int n, const std::vector<std::string>& texts);
-
-// At most 8 values.
-void writefList(int unit, const fileio::Format& f, const ItemList& v, fileio::Params params = {});
 
 }  // namespace reports

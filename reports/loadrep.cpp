@@ -63,7 +63,7 @@ void LOADTAB() {
     if (!loaded(pn)) continue;
     listed = true;
     const auto v = tidiedAll(pn.data(), m.NGL);
-    writefList(REZ, ROW, numbered(n, v), {w0, w, m.NGL});
+    fileio::writef(REZ, ROW, numbered(n, v), {w0, w, m.NGL});
   }
   if (!listed) {
     static const Format NONE("(T<1>,A)");
@@ -79,7 +79,7 @@ void ACCREP(float T) {
                   tr(" in X, Y, Z Directions  ", " in directiile X, Y, Z  "), "(" + m.UNITS(1).trim() + "/sec2" + ")"});
   static const Format VAL("(TR1,<1>(A,TR2))");
   const auto v = tidiedAll(m.AG1.v, m.NGL);
-  writefList(REZ, VAL, ItemList(v.begin(), v.end()), {m.NGL});
+  fileio::writef(REZ, VAL, ItemList(v.begin(), v.end()), {m.NGL});
 }
 
 void HARMREP() {
@@ -103,7 +103,7 @@ void HARMREP() {
     model::readLoad(n, p.data(), amp.data());
     if (!loaded(amp)) continue;
     const auto v = tidiedAll(amp.data(), m.NGL);
-    writefList(REZ, ROW, numbered(n, v), {w, m.NGL});
+    fileio::writef(REZ, ROW, numbered(n, v), {w, m.NGL});
   }
 }
 

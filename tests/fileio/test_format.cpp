@@ -251,3 +251,10 @@ TEST(Format, MismatchedValueWritesAsterisks) {
 #endif
 
 }  // namespace
+
+TEST(Format, ValuesBuiltAtRunTimeWriteLikeABracedList) {
+  Format f("(I3,<1>F6.2)");
+  const std::vector<fileio::OutItem> v{7, 1.5f, 2.25f};
+  EXPECT_EQ(fileio::formatRecords(f, fileio::ItemSpan(v), {2}).lines,
+            fileio::formatRecords(f, {7, 1.5f, 2.25f}, {2}).lines);
+}
