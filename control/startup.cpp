@@ -117,20 +117,25 @@ std::string typedLine() {
 
 bool create(const std::string& dir) { return !dir.empty() && platform::makeDir(dir); }
 
+// Reports on the console a folder that cannot be created, asks for another
+// one and returns the line typed.
+std::string askAnother(const char* unable, const std::string& folder, const char* prompt) {
+  static const Format TEXT("(A,A)");
+  static const Format PROMPT("(A)");
+  fileio::writef(CON, TEXT, {fileio::trimView(unable), folder});
+  fileio::writef(CON, PROMPT, {fileio::trimView(prompt)});
+  return typedLine();
+}
+
 std::string workRoot() {
   const std::string exe = M().EXEDIR.trim();
   std::string root = prefix(exe, lastSlash(exe)) + "work";
-  static const Format TEXT("(A,A)");
-  static const Format PROMPT("(A)");
   while (!platform::fileExists(root)) {
     if (create(root)) break;
-    fileio::writef(CON, TEXT,
-                   {fileio::trimView(tr(" * Unable to create first \"Directory\\WORK\":", " * Nu pot crea primul \"Director\\WORK\":")),
-                    root});
-    fileio::writef(CON, PROMPT,
-                   {fileio::trimView(tr(" Input another working directory (full path):",
-                                        " Introdu un alt director de lucru (cale completa):"))});
-    root = typedLine();
+    root = askAnother(tr(" * Unable to create first \"Directory\\WORK\":", " * Nu pot crea primul \"Director\\WORK\":"),
+                      root,
+                      tr(" Input another working directory (full path):",
+                         " Introdu un alt director de lucru (cale completa):"));
     if (platform::fileExists(root)) break;
   }
   return root;
@@ -163,8 +168,6 @@ void MKWORKDIR(const std::string& name, Path& workdir) {
   const std::string root = workRoot();
   std::string dir = prefix(root + "/" + fileio::FText<DIRLEN>(name).trim() + "/", DIRLEN);
   const char* status = nullptr;
-  static const Format TEXT("(A,A)");
-  static const Format PROMPT("(A)");
   for (;;) {
     if (platform::fileExists(dir)) {
       status = tr(" (exists)", " (exista)");
@@ -174,13 +177,9 @@ void MKWORKDIR(const std::string& name, Path& workdir) {
       status = tr(" (created)", " (creat)");
       break;
     }
-    fileio::writef(CON, TEXT,
-                   {fileio::trimView(tr(" * Unable to create working directory: ", " * Nu pot crea directoriul de lucru: ")),
-                    dir});
-    fileio::writef(CON, PROMPT,
-                   {fileio::trimView(tr(" Input another working directory (full path): ",
-                                        " Introdu alt directoriu de lucru (cale completa): "))});
-    dir = typedLine();
+    dir = askAnother(tr(" * Unable to create working directory: ", " * Nu pot crea directoriul de lucru: "), dir,
+                     tr(" Input another working directory (full path): ",
+                        " Introdu alt directoriu de lucru (cale completa): "));
   }
   static const Format S6("(A,A,A)");
   fileio::writef(CON, S6, {fileio::trimView(tr(" Working Directory: ", " Directoriul de lucru: ")), dir, status});
