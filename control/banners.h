@@ -1,6 +1,6 @@
 // The banner lines the run writes on the console and into the Output File.
 #pragma once
-#include "control/platform.h"
+#include "platform/platform.h"
 
 namespace control {
 

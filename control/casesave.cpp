@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "control/platform.h"
+#include "platform/platform.h"
 #include "fileio/fileio.h"
 #include "model/model.h"
 

@@ -7,7 +7,7 @@
 #include "analysis/timeloop.h"
 #include "control/banners.h"
 #include "control/casesave.h"
-#include "control/platform.h"
+#include "platform/platform.h"
 #include "control/startup.h"
 #include "fileio/fileio.h"
 #include "input/geometry.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "control/driver.h"
-#include "control/monitor.h"
-#include "control/platform.h"
+#include "platform/monitor.h"
+#include "platform/platform.h"
 #include "fileio/fileio.h"
 
 namespace control {
@@ -28,7 +28,7 @@ void errorBox() {
 
 // Ends the monitor whatever way the run ended.
 struct MonitorGuard {
-  Monitor* m;
+  platform::Monitor* m;
   ~MonitorGuard() {
     platform::setMonitor(nullptr);
     if (m != nullptr && !m->closed()) m->close();
@@ -69,9 +69,9 @@ void OPENCONSOLE() { platform::consoleCreate(); }
 int WinMain(int argc, char** argv) {
   platform::setArgs(argc, argv);
   quitPosted = false;
-  MonitorCallbacks cb{MONDLGCB, EXITCB};
-  std::unique_ptr<Monitor> monitor = createWindowMonitor(cb);
-  if (!monitor) monitor = createTerminalMonitor(cb);
+  platform::MonitorCallbacks cb{MONDLGCB, EXITCB};
+  std::unique_ptr<platform::Monitor> monitor = platform::createWindowMonitor(cb);
+  if (!monitor) monitor = platform::createTerminalMonitor(cb);
   if (!monitor) {
     errorBox();
     return 1;

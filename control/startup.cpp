@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "control/banners.h"
-#include "control/platform.h"
+#include "platform/platform.h"
 #include "fileio/fileio.h"
 #include "model/model.h"
 

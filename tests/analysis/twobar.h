@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "control/platform.h"
+#include "platform/platform.h"
 #include "fileio/fileio.h"
 #include "model/model.h"
 #include "model/workfiles.h"

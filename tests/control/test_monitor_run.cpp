@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "control/driver.h"
-#include "control/monitor.h"
-#include "control/platform.h"
+#include "platform/monitor.h"
+#include "platform/platform.h"
 #include "fileio/fileio.h"
 #include "model/model.h"
 #include "tests/control/runner.h"
@@ -122,7 +122,7 @@ TEST(MonitorWindow, RunShowsTheWindowAndClosesItAtTheEndOfTheCase) {
   const char* d = std::getenv("DISPLAY");
   if (d == nullptr || *d == '\0') GTEST_SKIP() << "no display";
   int destroyed = 0;
-  auto window = control::createWindowMonitor({[&destroyed] { ++destroyed; }, nullptr});
+  auto window = platform::createWindowMonitor({[&destroyed] { ++destroyed; }, nullptr});
   if (!window) GTEST_SKIP() << "built without the window toolkit";
   ASSERT_TRUE(window->show());
   EXPECT_FALSE(window->closed());

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "control/platform.h"
+#include "platform/platform.h"
 #include "fileio/fileio.h"
 #include "model/model.h"
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "control/platform.h"
+#include "platform/platform.h"
 #include "fileio/fileio.h"
 #include "model/workfiles.h"
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "control/platform.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 

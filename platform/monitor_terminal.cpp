@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "control/monitor.h"
+#include "platform/monitor.h"
 
-namespace control {
+namespace platform {
 
 namespace {
 
@@ -73,4 +73,4 @@ std::unique_ptr<Monitor> createTerminalMonitor(const MonitorCallbacks& cb) {
 std::unique_ptr<Monitor> createWindowMonitor(const MonitorCallbacks&) { return nullptr; }
 #endif
 
-}  // namespace control
+}  // namespace platform

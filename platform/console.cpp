@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "control/platform.h"
+#include "platform/platform.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "control/monitor.h"
+#include "platform/monitor.h"
 
 namespace {
 
@@ -15,13 +15,13 @@ struct Calls {
   int destroyed = 0, exitPressed = 0;
 };
 
-control::MonitorCallbacks callbacks(Calls& c) {
+platform::MonitorCallbacks callbacks(Calls& c) {
   return {[&c] { ++c.destroyed; }, [&c] { ++c.exitPressed; }};
 }
 
 TEST(TerminalMonitor, CloseCallsTheDestroyCallbackOnce) {
   Calls c;
-  auto m = control::createTerminalMonitor(callbacks(c));
+  auto m = platform::createTerminalMonitor(callbacks(c));
   ASSERT_TRUE(m->show());
   m->title("ITER Monitor: shell");
   m->range(0, 101);
@@ -40,7 +40,7 @@ TEST(TerminalMonitor, CloseCallsTheDestroyCallbackOnce) {
 
 TEST(TerminalMonitor, LoopWithoutTerminalClosesAtOnce) {
   Calls c;
-  auto m = control::createTerminalMonitor(callbacks(c));
+  auto m = platform::createTerminalMonitor(callbacks(c));
   m->show();
   if (isatty(0)) GTEST_SKIP() << "standard input is a terminal";
   m->loop();
@@ -52,7 +52,7 @@ TEST(MonitorWindow, OpensUpdatesAndCloses) {
   const char* d = std::getenv("DISPLAY");
   if (d == nullptr || *d == '\0') GTEST_SKIP() << "no display";
   Calls c;
-  auto m = control::createWindowMonitor(callbacks(c));
+  auto m = platform::createWindowMonitor(callbacks(c));
   if (!m) GTEST_SKIP() << "built without the window toolkit";
   ASSERT_TRUE(m->show());
   m->title("ITER Monitor: shell");

@@ -4,9 +4,9 @@
 #include <functional>
 #include <memory>
 
-#include "control/platform.h"
+#include "platform/platform.h"
 
-namespace control {
+namespace platform {
 
 // Callbacks the monitor calls: the window was destroyed (posts the quit
 // message), the "Exit" button was pressed.
@@ -15,7 +15,7 @@ struct MonitorCallbacks {
   std::function<void()> exitPressed;
 };
 
-struct Monitor : platform::MonitorBackend {
+struct Monitor : MonitorBackend {
   virtual bool show() = 0;        // false when the window cannot be shown
   virtual void loop() = 0;        // the message loop, until the quit message
   virtual bool closed() const = 0;
@@ -27,4 +27,4 @@ std::unique_ptr<Monitor> createWindowMonitor(const MonitorCallbacks& cb);
 // terminal, nothing otherwise.
 std::unique_ptr<Monitor> createTerminalMonitor(const MonitorCallbacks& cb);
 
-}  // namespace control
+}  // namespace platform

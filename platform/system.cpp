@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "control/platform.h"
+#include "platform/platform.h"
 
 namespace platform {
 

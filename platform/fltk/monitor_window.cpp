@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "control/monitor.h"
+#include "platform/monitor.h"
 
-namespace control {
+namespace platform {
 
 namespace {
 
@@ -155,4 +155,4 @@ std::unique_ptr<Monitor> createWindowMonitor(const MonitorCallbacks& cb) {
   return std::make_unique<WindowMonitor>(cb);
 }
 
-}  // namespace control
+}  // namespace platform
