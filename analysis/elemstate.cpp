@@ -6,7 +6,7 @@
 #include <string>
 
 #include "analysis/entrytools.h"
-#include "control/platform.h"
+#include "platform/platform.h"
 #include "fileio/fileio.h"
 #include "reports/helpers.h"
 

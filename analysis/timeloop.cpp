@@ -15,7 +15,7 @@
 #include "analysis/matdump.h"
 #include "analysis/raterhs.h"
 #include "analysis/steprhs.h"
-#include "control/platform.h"
+#include "platform/platform.h"
 #include "fileio/fileio.h"
 #include "model/workfiles.h"
 #include "reports/helpers.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "control/platform.h"
+#include "platform/platform.h"
 #include "fileio/fileio.h"
 #include "fileio/unitfile.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "control/platform.h"
+#include "platform/platform.h"
 #include "fileio/fileio.h"
 #include "input/geometry.h"
 #include "input/geomsg.h"

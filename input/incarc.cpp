@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analysis/nodemass.h"
-#include "control/platform.h"
+#include "platform/platform.h"
 #include "fileio/fileio.h"
 #include "input/incunits.h"
 #include "input/loading.h"
