@@ -81,11 +81,14 @@ void updateElement(const Model& m, int e, int t, int mode, STATEREC& st) {
     LAWTENS(t, de, st.ISEG, st.SIGREF, st.SIG, st.ET);
   // Coinciding end nodes leave the element without a direction: no force.
   st.NAX = quot(el.AREA * st.SIG, lam);
-  if (t == 1 && st.NAX < 0.0f) {
+  // A slack cable keeps its reference point, so that it tightens again at
+  // its own zero-stress length.
+  const bool slack = t == 1 && st.NAX < 0.0f;
+  if (slack) {
     st.NAX = 0.0f;
     st.SIG = 0.0f;
   }
-  if (mode != 0 && st.SIG * de >= 0.0f) {
+  if (mode != 0 && !slack && st.SIG * de >= 0.0f) {
     st.LAMREF = lam;
     st.SIGREF = st.SIG;
   }

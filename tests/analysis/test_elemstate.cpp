@@ -40,9 +40,17 @@ class ElemState : public EngineDir {
     m.BRKMARK.allocate(2, 0);
     model::openU01(fileio::Status::NEW);
     model::openEl(fileio::Status::NEW);
+    for (int e = 1; e <= 2; ++e) model::writeState(0, e, m.STATES(e));
     fileio::open(2, "out.rez", fileio::Status::NEW);
-    for (int s = 0; s <= 2; ++s)
+    for (int s = 0; s <= 20; ++s)
       for (int n = 1; n <= 3; ++n) move(s, n, 0.0f, 0.0f);
+  }
+  // Element e starts the analysis on segment s with the reference point
+  // (lamref, sigref), in STATES and in its step-0 record.
+  static void start(int e, int s, float sigref, float lamref) {
+    model::STATEREC& st = M().STATES(e);
+    st.ISEG = s, st.SIGREF = st.SIG = sigref, st.LAMREF = lamref;
+    model::writeState(0, e, st);
   }
   static void move(int step, int node, float ux, float uy) {
     const float X[2] = {ux, uy}, V[2] = {0.0f, 0.0f};
@@ -120,20 +128,26 @@ TEST_F(ElemState, UnloadingKeepsTheReferencePoint) {
   EXPECT_EQ(s.ET, 32.0f);
 }
 
-TEST_F(ElemState, SlackCableTightensFromItsShortenedLength) {
+// A cable yielded to the reference point (1.375, 20), whose zero-stress
+// stretch is 1.375 - 20/64 = 1.0625, goes slack at 1.0 and keeps that
+// point, so it tightens again past 1.0625 on the line through it.
+TEST_F(ElemState, SlackCableKeepsItsReferencePoint) {
+  start(1, 1, 20.0f, 1.375f);
   M().IDT = 1;
-  move(1, 2, -0.25f, 0.0f);  // stretch 0.875: the law gives -8
+  move(1, 2, 0.0f, 0.0f);  // stretch 1.0: the law gives 20 - 0.375*64 = -4
   EXPECT_EQ(run(1), 0.0f);
   const model::STATEREC& s = M().STATES(1);
   EXPECT_EQ(s.NAX, 0.0f);
   EXPECT_EQ(s.SIG, 0.0f);
   EXPECT_EQ(s.ET, 64.0f);
-  EXPECT_EQ(s.LAMREF, 0.875f);
+  EXPECT_EQ(s.ISEG, 1);
+  EXPECT_EQ(s.LAMREF, 1.375f);
+  EXPECT_EQ(s.SIGREF, 20.0f);
   M().IDT = 2;
-  move(2, 2, -0.125f, 0.0f);  // stretch 0.9375: strain 0.0625 from the new reference
+  move(2, 2, 0.25f, 0.0f);  // stretch 1.125: 20 - 0.25*64
   EXPECT_EQ(run(1), 0.0f);
   EXPECT_EQ(s.SIG, 4.0f);
-  EXPECT_EQ(s.NAX, 4.0f / 0.9375f);
+  EXPECT_EQ(s.NAX, 4.0f / 1.125f);
 }
 
 TEST_F(ElemState, BarCrossingIntoCompressionUsesTheCompressionTable) {
@@ -157,8 +171,7 @@ class Rupture : public ElemState {
  protected:
   void SetUp() override {
     ElemState::SetUp();
-    model::STATEREC& s = M().STATES(2);
-    s.ISEG = 3, s.SIGREF = 34.0f, s.SIG = 34.0f;
+    start(2, 3, 34.0f, 1.0f);
     M().IDT = 1;
     move(1, 3, 0.0f, 2.0f);
   }

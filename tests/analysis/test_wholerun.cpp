@@ -74,6 +74,8 @@ struct Outcome {
   int steps = 0;  // steps recorded after step 0
   int NN = 0;
   float x(int step, int node) const { return field(u01, 16, step * NN + node, 0); }
+  float y(int step, int node) const { return field(u01, 16, step * NN + node, 1); }
+  float vy(int step, int node) const { return field(u01, 16, step * NN + node, 3); }
   float nax(int step, int e, int NEL) const { return field(el, 36, step * NEL + e, 3); }
   int iseg(int step, int e, int NEL) const {
     int s = 0;
@@ -218,9 +220,8 @@ TEST(Cable, GoesSlackAndTightensAgain) {
   c.tt = 0.5;
   const Outcome r = run(dat, loading(c), 3);
   ASSERT_EQ(r.result.status, 0) << r.result.out;
-  // Up to the first peak: 2k within the prestress range, then k + N0. While
-  // slack, cable 2's zero-stress stretch follows its shortening, so it takes
-  // tension again as soon as the mass turns back.
+  // Up to the first peak: 2k within the prestress range, then k + N0. Cable
+  // 2 takes tension again when the mass swings back into that range.
   const double up = 0.002, k = 100.0;
   const double U = (-k * up + std::sqrt(k * k * up * up + 2.0 * k * (0.5 * 0.01 + 0.5 * k * up * up))) / k;
   const auto p = peaks(r);
@@ -240,6 +241,48 @@ TEST(Cable, GoesSlackAndTightensAgain) {
   }
   EXPECT_GT(slack, 3);
   EXPECT_GT(tightAfter, 3);
+}
+
+// A 10 kg mass hangs at rest on a 1 m steel wire (EA = 2e5 N, k = 2e5 N/m,
+// omega = sqrt(k/m)) and is thrown up at 2 m/s. The wire lets go within its
+// static stretch d = mg/k, the mass flies freely under gravity, and the wire
+// takes it again when the mass is back at its start, with -2 m/s.
+TEST(Cable, TightensAgainAtItsOwnZeroStressLength) {
+  const std::string dat =
+      "// wire\nWire\n2 1 2 1 0 0\n1 1 1 1\n2 2 1 0\nEND restraints\nEND supports\nm\nm2\nN\nNODES\n"
+      "1 0.0 0.0\n2 0.0 -1.0\nEND nodes\n1 1 2\nEND topology\n1 0 1.0E-6 98.1\nEND groups\n"
+      "1 1 0.0\n2.0E11 2.0E9 2.0E11 4.0E9 2.0E11 6.0E9 2.0E11 8.0E9 2.0E11 1.0E10\n";
+  const double dt = 0.001, g = 9.81, m = 10.0, k = 2.0E5, v0 = 2.0, d = m * g / k;
+  const std::string inc = "NEWMARK\n4 2\n1\n0\n1.0E-5 20\n0 " + std::to_string(dt) +
+                          " 0.45 0 -9.81 0 0.45\n2 0 0.0 0.0 0.0 2.0\nEND initial conditions\n"
+                          "2 0 10.0 0.0 0.0\nEND masses\n100.0\nEND first load point\n";
+  const Outcome r = run(dat, inc, 2);
+  ASSERT_EQ(r.result.status, 0) << r.result.out;
+  ASSERT_EQ(r.steps, 450);
+  // The wire lets go at y = d, after t1, with v1^2 = v0^2 - k*d^2/m; the
+  // flight rises v1^2/(2g) above it and returns there after 2*v1/g.
+  const double omega = std::sqrt(k / m), t1 = std::asin(omega * d / v0) / omega;
+  const double v1 = std::sqrt(v0 * v0 - k * d * d / m), back = t1 + 2.0 * v1 / g;
+  int top = 0, caught = 0;
+  for (int s = 1; s <= r.steps; ++s) {
+    if (r.y(s, 2) > r.y(top, 2)) top = s;
+    if (caught == 0 && s * dt > 0.01 && r.nax(s, 1, 1) > 0.0f) caught = s;
+  }
+  // The first step, in which the wire lets go, takes the mean of the
+  // accelerations at its ends, which lifts the flight by up to v0*dt/2.
+  EXPECT_NEAR(r.y(top, 2), d + v1 * v1 / (2.0 * g), v0 * dt * 0.6);
+  EXPECT_NEAR(top * dt, t1 + v1 / g, 2.0 * dt);
+  for (int s = 10; s < caught; ++s) EXPECT_EQ(r.nax(s, 1, 1), 0.0f) << s;
+  ASSERT_GT(caught, 0);
+  EXPECT_NEAR(caught * dt, back, 1.5 * dt);
+  EXPECT_NEAR(r.vy(caught - 1, 2), -v1, 0.01);
+  EXPECT_NEAR(r.y(caught, 2), 0.0, 1.0E-3);
+  // Then it swings about the hanging position with the amplitude
+  // sqrt(d^2 + (v0/omega)^2): the wire's largest force is k*(d + amplitude).
+  float most = 0.0f;
+  for (int s = caught; s <= r.steps; ++s) most = std::max(most, r.nax(s, 1, 1));
+  const double amp = std::sqrt(d * d + (v0 / omega) * (v0 / omega));
+  EXPECT_NEAR(most, k * (d + amp), 0.02 * k * (d + amp));
 }
 
 struct Rupture {
