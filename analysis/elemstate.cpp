@@ -53,8 +53,10 @@ void reportRupture(const Texts& tx, int e, REAL sig, REAL time) {
 }
 
 // New state of an unbroken element e of type t from the displacements of
-// step IDT.
-void updateElement(const Model& m, int e, int t, int mode, STATEREC& st) {
+// step IDT. The law starts from the segment and the reference point of
+// `from`, the state at the end of the previous step, so that the calls of
+// one step do not depend on one another; the segment reached is kept in st.
+void updateElement(const Model& m, int e, int t, int mode, const STATEREC& from, STATEREC& st) {
   const ELEMREC& el = m.ELEMS(e);
   const int n = m.NGL;
   REAL xi[MAXDIR], xj[MAXDIR], v[MAXDIR];
@@ -73,8 +75,11 @@ void updateElement(const Model& m, int e, int t, int mode, STATEREC& st) {
   }
   const double root = std::sqrt(q);
   const REAL lam = static_cast<REAL>(root);
-  const REAL de = static_cast<REAL>(dbl(el.E0FAC) * (root - dbl(st.LAMREF)));
   for (int k = 0; k < n; ++k) st.CHORD(k + 1) = static_cast<REAL>(c[k]);
+  st.ISEG = from.ISEG;
+  st.SIGREF = from.SIGREF;
+  st.LAMREF = from.LAMREF;
+  const REAL de = static_cast<REAL>(dbl(el.E0FAC) * (root - dbl(st.LAMREF)));
   if (comp)
     LAWCOMP(t, de, st.ISEG, st.SIGREF, st.SIG, st.ET);
   else
@@ -180,10 +185,19 @@ void ELEMSTATE(const int& mode, REAL& status) {
   status = 0.0f;
   const Texts& tx = m.LANGRO ? RO_TEXTS : EN_TEXTS;
   int broken = 0;
+  STATEREC from;
   for (int e = 1; e <= m.NEL; ++e) {
     const int t = model::ELEMTYPE(e);
     STATEREC& st = m.STATES(e);
-    if (st.ISEG >= 0) updateElement(m, e, t, mode, st);
+    if (st.ISEG >= 0) {
+      // The state at the end of the previous step; before the first step
+      // the state as it stands.
+      if (m.IDT > 0)
+        model::readState(m.IDT - 1, e, from);
+      else
+        from = st;
+      updateElement(m, e, t, mode, from, st);
+    }
     if (st.ISEG < 0) {
       ++broken;
       if (m.BRKMARK(e) == 0) {

@@ -85,13 +85,13 @@ TEST_F(ElemState, ReferencePointMovesOnlyAtTheEndOfTheStep) {
   EXPECT_EQ(s.NAX, 16.0f / 1.25f);
   EXPECT_EQ(s.LAMREF, 1.0f);
   EXPECT_EQ(s.SIGREF, 0.0f);
-  // The advance stays; the end-of-step call measures from the unchanged
-  // reference point on segment 2's line (strain -0.25 there): 0 + 0.25*32.
+  // The end-of-step call starts again from the first segment and reaches the
+  // same point, which becomes the reference point.
   EXPECT_EQ(run(1), 0.0f);
   EXPECT_EQ(s.ISEG, 1);
-  EXPECT_EQ(s.SIG, 8.0f);
+  EXPECT_EQ(s.SIG, 16.0f);
   EXPECT_EQ(s.LAMREF, 1.25f);
-  EXPECT_EQ(s.SIGREF, 8.0f);
+  EXPECT_EQ(s.SIGREF, 16.0f);
   // The record of the step holds the same state.
   model::STATEREC r;
   r.CHORD.allocate(2, 0.0f);
@@ -126,6 +126,56 @@ TEST_F(ElemState, UnloadingKeepsTheReferencePoint) {
   EXPECT_EQ(run(1), 0.0f);
   EXPECT_EQ(s.SIG, 16.0f);
   EXPECT_EQ(s.ET, 32.0f);
+}
+
+// A predictor beyond the end of the first segment, corrected back within
+// it: the bar stays elastic, with the stress of the first modulus.
+TEST_F(ElemState, OvershootCorrectedBackStaysOnTheFirstSegment) {
+  M().IDT = 1;
+  move(1, 2, 0.75f, 0.0f);  // strain 0.375: 16 + 0.125*32 on segment 2
+  EXPECT_EQ(run(0), 0.0f);
+  const model::STATEREC& s = M().STATES(1);
+  EXPECT_EQ(s.ISEG, 1);
+  EXPECT_EQ(s.SIG, 20.0f);
+  move(1, 2, 0.25f, 0.0f);  // strain 0.125: 0.125*64
+  for (int mode : {0, 1}) {
+    EXPECT_EQ(run(mode), 0.0f);
+    EXPECT_EQ(s.ISEG, 0);
+    EXPECT_EQ(s.SIG, 8.0f);
+    EXPECT_EQ(s.ET, 64.0f);
+  }
+  EXPECT_EQ(s.SIGREF, 8.0f);
+  EXPECT_EQ(s.LAMREF, 1.125f);
+}
+
+// Stress on the curve at strain n/8 (steps n = 1..15) of the fixture's law.
+float onCurve(int n) {
+  const float at[16] = {0, 8, 16, 20, 24, 26, 28, 30, 32, 33, 34, 35, 36, 36.5f, 37, 37.5f};
+  return at[n];
+}
+
+// A bar ramped by 1/8 of strain per step, each step predicted 1/16 beyond
+// the strain it converges to: it follows the curve through every segment
+// end and breaks at the step whose strain is the end of the last segment.
+TEST_F(ElemState, RampWithOvershootsBreaksAtTheEndOfTheLastSegment) {
+  typed = {"y"};
+  const model::STATEREC& s = M().STATES(2);
+  int n = 0;
+  while (s.ISEG >= 0 && n < 20) {
+    M().IDT = ++n;
+    move(n, 3, 0.0f, 0.25f * static_cast<float>(n) + 0.125f);
+    run(0);
+    move(n, 3, 0.0f, 0.25f * static_cast<float>(n));
+    run(0);
+    run(1);
+    if (s.ISEG >= 0 && n < 16) {
+      EXPECT_EQ(s.SIG, onCurve(n)) << n;
+      EXPECT_EQ(s.SIGREF, onCurve(n)) << n;
+    }
+  }
+  EXPECT_EQ(n, 16);
+  EXPECT_EQ(s.ISEG, -1);
+  EXPECT_EQ(count(output(), " * Element 2 is broken. Sigma = 3.825E+01; t = 1.600E+00 (sec)"), 1);
 }
 
 // A cable yielded to the reference point (1.375, 20), whose zero-stress
