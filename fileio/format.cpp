@@ -383,8 +383,10 @@ class Statement {
     }
   }
 
-  // Sink of the number fields.
+  // Sink of the number fields. Writing nothing (an empty text) leaves the
+  // skips before it pending, so they add nothing if the record ends there.
   void fill(char c, std::size_t n) {
+    if (n == 0) return;
     reach();
     std::size_t over = std::min(n, rec_.size() - pos_);
     rec_.replace(pos_, over, over, c);
@@ -392,6 +394,7 @@ class Statement {
     pos_ += n;
   }
   void put(const char* s, std::size_t n) {
+    if (n == 0) return;
     reach();
     std::size_t over = std::min(n, rec_.size() - pos_);
     rec_.replace(pos_, over, s, over);

@@ -96,6 +96,11 @@ const FieldCase FIELDS[] = {
     {"(A2)", "abc", "ab"},
     {"(A5)", "abc", "  abc"},
     {"(A1)", "X", "X"},
+    // an empty text writes nothing: the skips before it stay pending
+    {"(' ',TR2,A)", "", " "},
+    {"(T9,A)", "", ""},
+    {"(' ',TR2,A,'x')", "", "   x"},
+    {"(' ',TR2,A3)", "", "      "},
 };
 
 TEST(Format, Fields) {

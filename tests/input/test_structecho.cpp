@@ -32,6 +32,32 @@ INSTANTIATE_TEST_SUITE_P(Models, Echo,
                                            EchoCase{"SpaceRomanian", "space_elastic.dat", true, "space_ro.txt"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An empty title line: the skip before the title adds nothing, so the title
+// line holds one blank, as the underline does; the echo that follows is the
+// same.
+class EmptyTitle : public Geo, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EmptyTitle, EchoesOneBlankOnTheTitleLine) {
+  const bool ro = GetParam();
+  const std::string dir = std::string(VELKOR_TEST_DATA) + "/geometry/";
+  const std::string title = "ROW OF THREE NODES";
+  std::string dat = slurp(dir + "row_elem.dat");
+  dat.replace(dat.find(title), title.size(), "");
+  open(dat, ro);
+  readAll();
+  std::string expected = slurp(dir + (ro ? "row_ro.txt" : "row_en.txt"));
+  const std::string head = "\n   " + title + "\n   " + std::string(title.size(), '=') + "\n";
+  ASSERT_EQ(expected.find(head), 0u);
+  expected.replace(0, head.size(), "\n \n \n");
+  EXPECT_EQ(rez(), expected);
+  ASSERT_GE(console.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(console.begin(), console.begin() + 4),
+            (std::vector<std::string>{"", " ", " ", ""}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, EmptyTitle, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Romanian" : "English"); });
+
 // Units longer than 20 characters are cut, and a type with no curve count
 // writes the curve title alone.
 TEST_F(Geo, DensityUnitCutAndNoCurves) {
