@@ -96,9 +96,13 @@ void INCIDENCE() {
   }
 }
 
+// The same direction of the other end, plus NGL, covers the couplings of two
+// nodes free in every direction; between partly restrained nodes a coupling
+// can lie farther out, so the band is widened to hold every pair of free
+// equations of an element's two ends.
 void BANDWIDTH() {
   auto& m = M();
-  int widest = 0;
+  int same = 0, any = 0;  // widest distance in the same direction, in any two
   for (int q = 1; q <= m.NEQ; ++q) {
     const int n = m.EQMAP(q, 1);
     const int d = m.EQMAP(q, 2);
@@ -109,11 +113,13 @@ void BANDWIDTH() {
       const int other = (s % 2 == 0) ? m.ELEMS(e).FN : m.ELEMS(e).IN;
       if (!isNode(other)) continue;
       const auto& node = m.NODES(other);
-      if (node.FIXED || node.IEQ(d) == 0) continue;
-      widest = std::max(widest, std::abs(q - node.IEQ(d)));
+      if (node.FIXED) continue;
+      if (node.IEQ(d) != 0) same = std::max(same, std::abs(q - node.IEQ(d)));
+      for (int k = 1; k <= m.NGL; ++k)
+        if (node.IEQ(k) != 0) any = std::max(any, std::abs(q - node.IEQ(k)));
     }
   }
-  m.MB = widest + m.NGL;
+  m.MB = std::max(same + m.NGL, any + 1);
 }
 
 void DOFNODE(int k, int& node, int& direction) {

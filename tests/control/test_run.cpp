@@ -216,6 +216,28 @@ TEST_P(SeveralCases, EachCaseIsSavedAndTheWorkFilesRemoved) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, SeveralCases, ::testing::Values(2, 3));
 
+// A matrix entry as the dumps write it (1P,G17.7), from its fixed-form digits.
+std::string g17(const std::string& digits) { return std::string(13 - digits.size(), ' ') + digits + "    "; }
+
+// Line `k` (from 0) of a matrix dump of the working directory.
+std::string dumpLine(const Analysis& run, const char* file, std::size_t k) {
+  const auto all = lines(unCR(testrun::slurp(run.work(file))));
+  return k < all.size() ? all[k] : "<no line " + std::to_string(k) + ">";
+}
+
+// Bar 1 (EA/L = 1000*0.01/5 = 2, cosines 0.6 and 0.8) joins equation 1 (node 1,
+// x) and equation 4 (node 3, y), three apart, with node 2's equations 2 and 3
+// between them: the half bandwidth is 3 + 1 = 4, and the band holds
+// K(1,4) = -2*0.6*0.8 = -0.96 beside K(1,1) = 2*0.6*0.6 = 0.72.
+TEST(WholeRun, BandHoldsTheCouplingOfCrossedDirections) {
+  Analysis run("cross", data("cross.inc"));
+  EXPECT_EQ(run.r.status, 0) << run.r.err;
+  EXPECT_NE(run.rez.find("\n   NUMBER OF EQUATIONS: 4\n\n   HALF BANDWIDTH: 4\n"), std::string::npos) << run.rez;
+  EXPECT_EQ(dumpLine(run, "Stiff.dat", 0), " Stiffness Matrix (Upper Triangle) (kN/m); Half-Bandwidth: 4");
+  EXPECT_EQ(dumpLine(run, "Stiff.dat", 2), g17("0.7200000") + g17("0.000000") + g17("0.000000") + g17("-0.9600000"));
+  EXPECT_EQ(dumpLine(run, "Stiff.dat", 8), g17("1.280000"));
+}
+
 TEST(WholeRun, RomanianClosingLines) {
   Analysis run("hang", data("hang.inc"), {"-", "R"});
   EXPECT_EQ(run.r.status, 0) << run.r.err;

@@ -66,6 +66,19 @@ TEST_F(Geo, RowOfThreeNodes) {
   EXPECT_EQ(m.MB, 4);
 }
 
+// Node 1 free in x alone (equation 1), node 2 free (2, 3), node 3 free in y
+// alone (4), node 4 fixed; bar 1 joins nodes 1 and 3. No direction of node 3
+// matches one of node 1, yet equations 1 and 4 are coupled, 3 apart: the band
+// needs MB = 3 + 1, where the same direction alone gives 0 + NGL = 2.
+TEST_F(Geo, BandwidthMeasuresEveryPairOfFreeDirections) {
+  build(4, 2, {{0, 1}, {0, 0}, {1, 0}, {1, 1}}, {{1, 3}, {2, 4}});
+  number();
+  EXPECT_EQ(M().NODES(3).IEQ(2), 4);
+  input::INCIDENCE();
+  input::BANDWIDTH();
+  EXPECT_EQ(M().MB, 4);
+}
+
 TEST_F(Geo, ThreeElementsEndingAtOneNode) {
   build(6, 2, std::vector<std::vector<int>>(6, {0, 0}), {{1, 5}, {2, 5}, {3, 5}, {5, 4}});
   input::INCIDENCE();
