@@ -1,7 +1,6 @@
 // The rest of the Geometry File: nodes, topology, element groups, materials;
 // then the element geometry, the step-0 element states and the exports.
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -348,11 +347,10 @@ bool zeroModuli(int t, const model::Fix2<float, 5, 5>& y0, const char* en, const
 // without area. Each is reported; then the run ends.
 void refuseUnusableData() {
   const auto& m = M();
-  std::array<bool, 6> used{};
-  for (int e = 1; e <= m.NEL; ++e) used[static_cast<std::size_t>(model::ELEMTYPE(e))] = true;
+  const auto used = model::TYPESUSED();
   bool bad = false;
   for (int t = 1; t <= 5; ++t) {
-    if (!used[static_cast<std::size_t>(t)]) continue;
+    if (!used(t)) continue;
     bad = zeroModuli(t, m.Y0, "tension modulus of segment ", "modulul de intindere al segmentului ") || bad;
     if (t >= 2)
       bad = zeroModuli(t, m.Y0_, "compression modulus of segment ", "modulul de compresiune al segmentului ") || bad;

@@ -18,15 +18,15 @@ void both(const Format& f, fileio::Items items) {
   fileio::writef(CON, f, items);
 }
 
-// Every material type in use needs a density.
+// Every material type that holds an element needs a density.
 void densityTest(int& NERR) {
   const auto& m = M();
   static const Format F("(/,A,I3)");
   const char* text = tr("* ERROR: Mass Density =0 - for material type",
                         "* EROARE: Densitatea de masa = 0 - pentru tipul de material");
-  const int ntypes = model::ELEMTYPE(m.NEL);
-  for (int t = 1; t <= ntypes; ++t) {
-    if (m.RO(t) != 0.0f) continue;
+  const auto used = model::TYPESUSED();
+  for (int t = 1; t <= 5; ++t) {
+    if (!used(t) || m.RO(t) != 0.0f) continue;
     NERR = NERR + 1;
     both(F, {text, t});
   }

@@ -1,4 +1,5 @@
-// Material type of an element from the last element number of each type.
+// Material type of an element from the last element number of each type,
+// and the types that hold at least one element.
 #include "fileio/fileio.h"
 #include "model/model.h"
 
@@ -11,6 +12,13 @@ int ELEMTYPE(int e) {
     if (e <= m.LASTEL(t)) return t;
   fileio::write(fileio::CON, {" * Element:", e, " - Tip nedefinit"});
   fileio::stop("");
+}
+
+Fix1<bool, 5> TYPESUSED() {
+  const Model& m = M();
+  Fix1<bool, 5> used;
+  for (int e = 1; e <= m.NEL; ++e) used(ELEMTYPE(e)) = true;
+  return used;
 }
 
 }  // namespace model

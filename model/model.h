@@ -123,4 +123,7 @@ void releaseRecords();  // NODES, ELEMS, STATES
 // stops the program.
 int ELEMTYPE(int e);
 
+// The material types 1..5 that hold at least one element.
+Fix1<bool, 5> TYPESUSED();
+
 }  // namespace model

@@ -208,6 +208,35 @@ const MassCase MASS_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Loading, MassCheck, ::testing::ValuesIn(MASS_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Only the material types that hold an element need a density.
+struct DensityCase {
+  const char* name;
+  int lastel[3];  // LASTEL of types 1 to 3
+  float ro[3];    // their densities
+};
+
+class DensityOfTypesInUse : public LoadingFile, public ::testing::WithParamInterface<DensityCase> {};
+
+TEST_P(DensityOfTypesInUse, UnusedTypesNeedNone) {
+  const DensityCase& c = GetParam();
+  open("massfail_distributed.inc");
+  for (int t = 1; t <= 3; ++t) {
+    M().LASTEL(t) = c.lastel[t - 1];
+    M().RO(t) = c.ro[t - 1];
+  }
+  head();
+  EXPECT_EQ(incarc(1), -1);
+  EXPECT_FALSE(has(output(), "ERROR"));
+  EXPECT_FALSE(said("Invalid Mass Model !"));
+}
+
+const DensityCase DENSITY_CASES[] = {
+    {"OnlyType2HoldsElements", {0, 3, 0}, {0.0f, 2.0f, 0.0f}},
+    {"Type2BetweenHoldsNone", {2, 0, 3}, {7.85f, 0.0f, 1.0f}},
+};
+INSTANTIATE_TEST_SUITE_P(Loading, DensityOfTypesInUse, ::testing::ValuesIn(DENSITY_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LoadingFile, DiameterErrorIsReportedAndEndsTheRunAfterTheCase) {
   open("diameter_error.inc");
   head();
