@@ -3,6 +3,7 @@
 // the first point of the loading; then the mass check, the case echo and the
 // first loading report.
 #include <span>
+#include <string>
 #include <vector>
 
 #include "analysis/nodemass.h"
@@ -43,8 +44,6 @@ const Reject BAD_LNIT{" * Invalid Value for LNIT: ", " * Valoare invalida pt. LN
 const Reject BAD_KOD{" * Invalid Value for KOD: ", " * Valoare invalida pt. KOD: ",
                      " INCARC: Invalid Value for KOD"};
 const Reject BAD_DT{" * Invalid Value for DT: ", " * Valoare invalida pt. DT: ", " INCARC: Invalid Value for DT"};
-const Reject BAD_IMASS{" * Invalid Value for IMASS: ", " * Valoare invalida pt. IMASS: ",
-                       " INCARC: Invalid Value for IMASS"};
 // The node messages stay short: a free-format line holds 80 characters.
 const Reject BAD_NODES_DV{" * Node indices out of range (initial conditions):",
                           " * Indici de nod invalizi (conditii initiale):", " INCARC: Node indices out of range"};
@@ -85,6 +84,17 @@ void nodeSection(std::span<float> values, const Reject& bad, Apply apply) {
   }
 }
 
+// A mass model outside 0..2 is taken as both kinds of mass, and said once on
+// the console.
+void takeBothMasses() {
+  auto& m = M();
+  const std::string text = " * IMASS = " + std::to_string(m.IMASS) +
+                           tr(" is taken as 2: concentrated + distributed masses",
+                              " este considerat 2: mase concentrate + distribuite");
+  fileio::write(CON, {text});
+  m.IMASS = 2;
+}
+
 void readControl() {
   auto& m = M();
   fileio::read(INC, {m.IDAMP});
@@ -97,7 +107,7 @@ void readControl() {
   fileio::read(INC, {m.KOD, m.DT, m.TT, m.IMASS, m.G, m.IPRINT, m.TTK});
   if (m.KOD < -2) reject(BAD_KOD, m.KOD);
   if (!(m.DT > 0.0f)) reject(BAD_DT, m.DT);
-  if (m.IMASS < 0 || m.IMASS > 2) reject(BAD_IMASS, m.IMASS);
+  if (m.IMASS < 0 || m.IMASS > 2) takeBothMasses();
   if (m.TT < m.TTK) m.TTK = m.TT;
 }
 

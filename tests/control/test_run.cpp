@@ -238,6 +238,26 @@ TEST(WholeRun, BandHoldsTheCouplingOfCrossedDirections) {
   EXPECT_EQ(dumpLine(run, "Stiff.dat", 8), g17("1.280000"));
 }
 
+// IMASS = 3 is taken as both kinds of mass: the diagonal of node 1 is
+// (5*2*0.01)/3 + 1 = 1.033333, of node 2 in y (1*2*0.01)/3 + 1 = 1.006667.
+TEST(WholeRun, MassModelOutsideTheTableIsBothKinds) {
+  std::string inc = data("cross.inc");
+  const std::string control = "3 0.01 0.02 0 0.0 -1";
+  inc.replace(inc.find(control), control.size(), "3 0.01 0.02 3 0.0 0");
+  Analysis run("cross", inc);
+  EXPECT_EQ(run.r.status, 0) << run.r.err;
+  const std::string warning = "  * IMASS = 3 is taken as 2: concentrated + distributed masses\n";
+  const std::size_t at = run.r.out.find(warning);
+  ASSERT_NE(at, std::string::npos) << run.r.out;
+  EXPECT_EQ(run.r.out.find("IMASS", at + warning.size()), std::string::npos);  // once
+  EXPECT_NE(run.rez.find(" Mass Model: Concentrated + Distributed Mass\n"), std::string::npos);
+  EXPECT_NE(run.rez.find("RESPONSE EXTREME VALUES"), std::string::npos);
+  EXPECT_TRUE(run.rez.ends_with("* STOP PROGRAM EXECUTION *\n")) << run.rez;
+  EXPECT_EQ(dumpLine(run, "Mass.dat", 2), g17("1.033333") + g17("0.000000") + g17("0.000000") + g17("0.000000"));
+  EXPECT_EQ(dumpLine(run, "Mass.dat", 6), g17("1.006667") + g17("0.000000"));
+  EXPECT_EQ(dumpLine(run, "Mass.dat", 8), g17("1.033333"));
+}
+
 TEST(WholeRun, RomanianClosingLines) {
   Analysis run("hang", data("hang.inc"), {"-", "R"});
   EXPECT_EQ(run.r.status, 0) << run.r.err;

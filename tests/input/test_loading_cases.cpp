@@ -237,6 +237,27 @@ const DensityCase DENSITY_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Loading, DensityOfTypesInUse, ::testing::ValuesIn(DENSITY_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A mass model outside 0..2 is read as both kinds of mass, with one warning on
+// the console in the run's language.
+class MassModelBeyondTheTable : public LoadingFile, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MassModelBeyondTheTable, IsTakenAsBothKindsWithAWarning) {
+  const bool ro = GetParam();
+  open("imass_beyond.inc", 4, 2, ro);
+  head();
+  EXPECT_EQ(incarc(1), -1);
+  EXPECT_EQ(M().IMASS, 2);
+  const std::string warning = ro ? "  * IMASS = 3 este considerat 2: mase concentrate + distribuite"
+                                 : "  * IMASS = 3 is taken as 2: concentrated + distributed masses";
+  EXPECT_EQ(std::count(console.begin(), console.end(), warning), 1) << warning;
+  EXPECT_EQ(std::count_if(console.begin(), console.end(), [](const std::string& l) { return has(l, "IMASS"); }), 1);
+  EXPECT_TRUE(has(output(), ro ? "Mase concentrate + distribuite" : "Concentrated + Distributed Mass"));
+  EXPECT_EQ(cmFile(), (V{0.0f, 1.5f, 1.5f, 1.5f}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Loading, MassModelBeyondTheTable, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Romanian" : "English"); });
+
 TEST_F(LoadingFile, DiameterErrorIsReportedAndEndsTheRunAfterTheCase) {
   open("diameter_error.inc");
   head();
@@ -290,7 +311,6 @@ const RejectCase REJECTS[] = {
     {"Lnit", "reject_lnit.inc", "  * Invalid Value for LNIT: " + I0, " INCARC: Invalid Value for LNIT"},
     {"Kod", "reject_kod.inc", "  * Invalid Value for KOD:           -3", " INCARC: Invalid Value for KOD"},
     {"Dt", "reject_dt.inc", "  * Invalid Value for DT:   0.0000000E+00", " INCARC: Invalid Value for DT"},
-    {"Imass", "reject_imass.inc", "  * Invalid Value for IMASS: " + I3, " INCARC: Invalid Value for IMASS"},
     {"NodeInInitialConditions", "reject_node_initial.inc", "  * Node indices out of range (initial conditions):" + I3 + I5,
      " INCARC: Node indices out of range"},
     {"NodeInMasses", "reject_node_masses.inc", "  * Node indices out of range (masses and loads):" + I0 + I0,
