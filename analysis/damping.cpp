@@ -27,8 +27,10 @@ REAL strTerm(const ELEMREC& el, const STATEREC& s, int dI, int dJ) {
   return static_cast<REAL>(dbl(el.CE) * quot(cc, dbl(s.LAMBDA) * dbl(s.LAMBDA)));
 }
 
-// Drag damping of one element at a node moving with velocity V; 0 when the
-// velocity has no part normal to the element (the limit of the drag).
+// Drag damping of one element at a node moving with velocity V: the
+// derivative of w|w| with respect to V(dJ), w = (I - c c'/lambda^2) V being
+// the part of V normal to the element; 0 when the velocity has no normal part
+// (the limit of the drag).
 REAL aeroTerm(const STATEREC& s, const REAL* V, int dI, int dJ) {
   const REAL delta = dI == dJ ? 1.0f : 0.0f;
   const double cc = dbl(s.CHORD(dI)) * dbl(s.CHORD(dJ));
@@ -36,7 +38,7 @@ REAL aeroTerm(const STATEREC& s, const REAL* V, int dI, int dJ) {
   REAL w[MAXDIR], wn;
   NORMVEL(w, wn, s.CHORD.data(), V, s.LAMBDA);
   if (wn == 0.0f) return 0.0f;
-  return (w[dI - 1] * (w[dJ - 1] - t * w[dI - 1])) / wn + wn * (delta - t);
+  return (w[dI - 1] * w[dJ - 1]) / wn + wn * (delta - t);
 }
 
 // Derivative h*CE of the dashpot force of element e seen from node nI, whose
@@ -62,9 +64,11 @@ bool strDerivTerm(const Model& m, int step, int e, int nI, const REAL* VI, int d
   return true;
 }
 
-// Derivative of the drag force of element e at a node moving with velocity V.
+// Derivative of the drag force of element e at a node moving with velocity
+// V, with respect to the chord component c(dJ), times -CDR: with Q(k) =
+// -dw(k)/dc(dJ) = (c(k)*V(dJ) + (delta(k,dJ) - 2*c(k)*c(dJ)/lambda^2)*s)/lambda^2
+// and r = w.Q, the derivative of w(dI)|w| is -(r*w(dI)/|w| + Q(dI)*|w|).
 REAL aeroDerivTerm(const Model& m, const ELEMREC& el, const STATEREC& s, const REAL* V, int dI, int dJ) {
-  const REAL delta = dI == dJ ? 1.0f : 0.0f;
   const int n = m.NGL;
   const double lam2 = dbl(s.LAMBDA) * dbl(s.LAMBDA);
   const REAL cJ = s.CHORD(dJ);
@@ -72,10 +76,11 @@ REAL aeroDerivTerm(const Model& m, const ELEMREC& el, const STATEREC& s, const R
   for (int k = 1; k <= n; ++k) sv += V[k - 1] * s.CHORD(k);
   REAL Q[MAXDIR];
   for (int k = 1; k <= n; ++k) {
+    const REAL delta = k == dJ ? 1.0f : 0.0f;
     const REAL P = static_cast<REAL>(quot(dbl(s.CHORD(k) * cJ), lam2));
     const REAL along = s.CHORD(k) * V[dJ - 1];
     const REAL across = (delta - 2.0f * P) * sv;
-    Q[k - 1] = static_cast<REAL>(dbl(along) + quot(dbl(across), lam2));
+    Q[k - 1] = static_cast<REAL>(quot(dbl(along) + dbl(across), lam2));
   }
   REAL w[MAXDIR], wn;
   NORMVEL(w, wn, s.CHORD.data(), V, s.LAMBDA);

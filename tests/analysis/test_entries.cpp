@@ -96,19 +96,27 @@ TEST_F(Entries, Dashpots) {
 }
 
 // Velocity-dependent entries at step 0, node 2 moving (0, 2), node 3 (1, 0).
+// In the plane the drag of an element is F = (L0*CDR/2)*(v.n)|v.n|*n, with n
+// the unit normal of its axis e, so that dF/dv = L0*CDR*|v.n|*n*n' and, the
+// axis turning by dn/du = -e*n'/(lambda*L0) at the final node,
+// dF/du = +-(CDR/(2*lambda))*b*n' with b = -(2|v.n|(v.e)*n + (v.n)|v.n|*e),
+// + at the final node and - at the initial one.
+// Node 2: element 1 n (0, 1), v.n 2, v.e 0; elements 2 and 3 n = +-(-0.8,
+// 0.6), |v.n| 1.2, b (2.208, -3.456). Node 3: elements 2 and 3 |v.n| 0.8,
+// b(1) 1.152.
 TEST_F(Entries, VelocityDependentEntries) {
-  expectAll({{"AEROC", aeroC(0), 1, 1, 1.88928},   {"AEROC", aeroC(0), 1, 2, -2.28096},
-             {"AEROC", aeroC(0), 2, 1, -2.03904},  {"AEROC", aeroC(0), 2, 2, 4.88128},
-             {"AEROC", aeroC(0), 1, 3, 0.0},       {"AEROC", aeroC(0), 3, 3, 1.25952},
+  expectAll({{"AEROC", aeroC(0), 1, 1, 2.304},     {"AEROC", aeroC(0), 1, 2, -1.728},
+             {"AEROC", aeroC(0), 2, 1, -1.728},    {"AEROC", aeroC(0), 2, 2, 5.296},
+             {"AEROC", aeroC(0), 1, 3, 0.0},       {"AEROC", aeroC(0), 3, 3, 1.536},
              {"STRDK", strDK(0), 1, 1, 0.2},       {"STRDK", strDK(0), 1, 2, 0.85},
              {"STRDK", strDK(0), 1, 3, -0.08},     {"STRDK", strDK(0), 2, 1, 1.1},
              {"STRDK", strDK(0), 2, 2, -0.825},    {"STRDK", strDK(0), 2, 3, -0.44},
              {"STRDK", strDK(0), 3, 1, -0.12},     {"STRDK", strDK(0), 3, 2, 0.09},
-             {"AERODK", aeroDK(0), 1, 1, 0.1584},  {"AERODK", aeroDK(0), 1, 2, -1.2656},
-             {"AERODK", aeroDK(0), 1, 3, -0.1056}, {"AERODK", aeroDK(0), 2, 1, -0.3456},
-             {"AERODK", aeroDK(0), 2, 2, 1.296},   {"AERODK", aeroDK(0), 2, 3, 0.2304},
-             {"AERODK", aeroDK(0), 3, 1, 0.1332},  {"AERODK", aeroDK(0), 3, 2, -0.0288},
-             {"AERODK", aeroDK(0), 3, 3, -0.3996}});
+             {"AERODK", aeroDK(0), 1, 1, 0.3312},  {"AERODK", aeroDK(0), 1, 2, -2.2484},
+             {"AERODK", aeroDK(0), 1, 3, -0.2208}, {"AERODK", aeroDK(0), 2, 1, -0.5184},
+             {"AERODK", aeroDK(0), 2, 2, 0.3888},  {"AERODK", aeroDK(0), 2, 3, 0.3456},
+             {"AERODK", aeroDK(0), 3, 1, 0.0576},  {"AERODK", aeroDK(0), 3, 2, -0.0432},
+             {"AERODK", aeroDK(0), 3, 3, -0.1728}});
 }
 
 TEST_F(Entries, RecordSelectorPicksTheStep) {
@@ -118,9 +126,9 @@ TEST_F(Entries, RecordSelectorPicksTheStep) {
   model::writeMotion(1, 1, X, Z);
   model::writeMotion(1, 2, X, V2);
   model::writeMotion(1, 3, X, V3);
-  expectAll({{"AEROC", aeroC(0), 1, 1, 1.88928}, {"AEROC", aeroC(1), 1, 1, 0.0},
+  expectAll({{"AEROC", aeroC(0), 1, 1, 2.304},   {"AEROC", aeroC(1), 1, 1, 0.0},
              {"STRDK", strDK(0), 1, 1, 0.2},     {"STRDK", strDK(1), 1, 1, 0.0},
-             {"AERODK", aeroDK(0), 1, 1, 0.1584}, {"AERODK", aeroDK(1), 1, 1, 0.0}});
+             {"AERODK", aeroDK(0), 1, 1, 0.3312}, {"AERODK", aeroDK(1), 1, 1, 0.0}});
 }
 
 TEST_F(Entries, EqualEndVelocitiesAddNoDashpotDerivative) {
