@@ -66,32 +66,44 @@ bool readLoadPoint(Model& m) {
   return true;
 }
 
-// Discrete load points: the loads move on the straight line from the
-// previous step to the next point.
-void discrete(Model& m, REAL t) {
+// Moves the load of every node along the straight line from its load at the
+// previous step t0 to its load at the next point TP, up to the step time t
+// or, on a point, onto the point; PRATE keeps the slope of that line.
+void advance(Model& m, REAL t0, REAL t, bool onPoint) {
+  if (m.PRATE.rows() != m.NN || m.PRATE.cols() != m.NGL) m.PRATE.allocate(m.NN, m.NGL, 0.0f);
   REAL cur[MAXDIR], nxt[MAXDIR];
+  for (int n = 1; n <= m.NN; ++n) {
+    model::readLoad(n, cur, nxt);
+    for (int i = 0; i < m.NGL; ++i) {
+      const REAL slope = (nxt[i] - cur[i]) / (m.TP - t0);
+      m.PRATE(n, i + 1) = slope;
+      cur[i] = onPoint ? nxt[i] : nxt[i] - slope * (m.TP - t);
+    }
+    model::writeLoad(n, cur, nxt);
+  }
+}
+
+// Discrete load points. A step that falls on a point keeps the slope of the
+// line that ends there; a step beyond the last point holds the loads, at
+// slope 0.
+void discrete(Model& m, REAL t) {
+  const REAL t0 = static_cast<REAL>(m.IDT - 1) * m.DT;
   for (;;) {
     const REAL d = m.TP - t;
     if (std::fabs(d) <= TOL) {
-      for (int n = 1; n <= m.NN; ++n) {
-        model::readLoad(n, cur, nxt);
-        model::writeLoad(n, nxt, nxt);
-      }
+      advance(m, t0, t, true);
       return;
     }
     if (d > TOL) break;
     if (!readLoadPoint(m)) {
+      m.PRATE.allocate(m.NN, m.NGL, 0.0f);
       readError(m);
       return;
     }
     reports::LOADREP(m.TP);
   }
-  m.TP0 = static_cast<REAL>(m.IDT - 1) * m.DT;
-  for (int n = 1; n <= m.NN; ++n) {
-    model::readLoad(n, cur, nxt);
-    for (int i = 0; i < m.NGL; ++i) cur[i] = nxt[i] - ((nxt[i] - cur[i]) / (m.TP - m.TP0)) * (m.TP - t);
-    model::writeLoad(n, cur, nxt);
-  }
+  m.TP0 = t0;
+  advance(m, t0, t, false);
 }
 
 // Reads the next accelerogram point into TP and AG1 (scaled). False when the

@@ -19,14 +19,17 @@ using model::Vec1;
 
 namespace {
 
-// Load rate PR and ground-acceleration rate GR of node n, by the loading type.
-void nodeRates(int n, REAL t, REAL* PR, REAL* GR) {
+// Load rate PR and ground-acceleration rate GR of node n at a step, by the
+// loading type. Discrete loads: at step 0 the slope from the initial loads to
+// the first point; later the slope of the load line of the step, which
+// LOADVEC keeps.
+void nodeRates(int n, int step, REAL t, REAL* PR, REAL* GR) {
   const auto& m = M();
   REAL P[MAXDIR], PN[MAXDIR];
   model::readLoad(n, P, PN);
   const REAL h = m.TP - m.TP0;
   for (int i = 1; i <= m.NGL; ++i) {
-    if (m.KOD == 0) PR[i - 1] = quot(PN[i - 1] - P[i - 1], h);
+    if (m.KOD == 0) PR[i - 1] = step == 0 ? quot(PN[i - 1] - P[i - 1], h) : m.PRATE(n, i);
     if (m.KOD == 1) PR[i - 1] = PN[i - 1] * (m.OMEGA * std::cos(m.PHI + t * m.OMEGA));
     if (m.KOD == 2) PR[i - 1] = PN[i - 1] * (m.OMEGA * std::exp(m.OMEGA * t));
     if (m.KOD < 0) GR[i - 1] = quot(m.AG1(i) - m.AG0(i), h);
@@ -74,7 +77,7 @@ void rateRhs(int step, int kr, REAL t, Vec1<REAL>& RHS) {
   for (int n = 1; n <= m.NN; ++n) {
     const auto& node = m.NODES(n);
     if (node.FIXED) continue;
-    nodeRates(n, t, PR, GR);
+    nodeRates(n, step, t, PR, GR);
     for (int d = 1; d <= m.NGL; ++d) {
       if (m.RESTR(n, d) != 0) continue;
       const int q = node.IEQ(d);

@@ -69,6 +69,7 @@ struct Model {
   int IPRINT = 0;
   REAL TTK = 0.0f, TP0 = 0.0f, TP = 0.0f, OMEGA = 0.0f, PHI = 0.0f;
   Fix1<REAL, 3> AG0, AG1, AG;
+  Mat2<REAL> PRATE;    // (NN, NGL) discrete loads: slope of the load line of the step
   REAL AGSCALE = 0.0f;
   FText<1> AGDIRL;
   int AGDIR = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analysis/loadvec.h"
+#include "analysis/raterhs.h"
 #include "tests/analysis/twobar.h"
 
 namespace {
@@ -145,6 +146,47 @@ TEST_F(LoadVec, HarmonicAndExponentialLoads) {
   step(3);
   const float g = std::exp(0.5f * (3.0f * 0.05f));
   EXPECT_EQ(load(1), V({g * 1.0f, g * 2.0f}));
+}
+
+// The two nodes with their four equations, at rest, so that the rate
+// right-hand side of a step holds the load rates alone.
+class LoadRate : public LoadVec {
+ protected:
+  void SetUp() override {
+    LoadVec::SetUp();
+    model::Model& m = M();
+    m.NEQ = 4, m.MB = 1, m.DT = 0.01f;
+    model::allocRestr();
+    model::allocEqmap();
+    for (int q = 1; q <= 4; ++q) {
+      m.EQMAP(q, 1) = (q + 1) / 2, m.EQMAP(q, 2) = 2 - q % 2;
+      m.NODES(m.EQMAP(q, 1)).IEQ(m.EQMAP(q, 2)) = q;
+    }
+    model::openU01(fileio::Status::NEW);
+    const float Z[2] = {0.0f, 0.0f};
+    for (int s = 0; s <= 32; ++s)
+      for (int n = 1; n <= 2; ++n) model::writeMotion(s, n, Z, Z);
+  }
+};
+
+// Points every 10 steps: node 1 in X a ramp of 1e5 N/s up to the last point
+// at 0.3 s, then held; node 2 in Y down to -2e3 at 0.1 s, up to 4e3 at 0.2 s,
+// and held there from its last point on. Every step, also one on a point
+// (which ends a segment), sees the slope of the segment that leads to it.
+TEST_F(LoadRate, RateIsTheSlopeOfTheLoadSegment) {
+  M().TP = 0.1f;  // the first point, read with the case
+  setLoad(1, 0, 0, 1e4f, 0);
+  setLoad(2, 0, 0, 0, -2e3f);
+  points("0.2\n1 0 2e4 0\n2 0 0 4e3\nend\n0.3\n1 0 3e4 0\nend\nNEXT CASE\n");
+  for (int s = 1; s <= 32; ++s) {
+    step(s);
+    model::Vec1<float> rhs(4, 99.0f);
+    analysis::RATERHS(rhs);
+    const double node2 = s <= 10 ? -2e4 : s <= 20 ? 6e4 : 0.0;
+    const double want[4] = {s <= 30 ? 1e5 : 0.0, 0.0, 0.0, node2};
+    for (int q = 1; q <= 4; ++q) EXPECT_NEAR(rhs(q), want[q - 1], 1.0) << "step " << s << " eq " << q;
+  }
+  EXPECT_EQ(edited.size(), 2u);  // steps 31 and 32 find no further point
 }
 
 class Accelerogram : public LoadVec {
