@@ -65,6 +65,24 @@ double inertia(int q, int step) {
   return S;
 }
 
+// Load of direction NGL with the weight of node n during the steps. Under
+// IMASS 2 the concentrated and the distributed weight are added one after
+// the other.
+REAL withWeight(int n, REAL p) {
+  const auto& m = M();
+  if (m.IMASS == 1) return m.G * NODEMASS(n) + p;
+  p = m.NODES(n).CMASS * m.G + p;
+  if (m.IMASS != 0) p = m.G * NODEMASS(n) + p;
+  return p;
+}
+
+// Elastic-support term: the constant times the displacement, with its sign.
+REAL plusSupport(REAL r, REAL u, REAL KEL) {
+  return static_cast<REAL>(static_cast<double>(r) + static_cast<double>(u) * static_cast<double>(KEL));
+}
+
+// The support term takes the displacements of the step itself, on the first
+// pass those that the predictor wrote.
 void stepEquations(int KREC, Vec1<REAL>& RHS) {
   const auto& m = M();
   const int step = m.IDT + KREC - 1;
@@ -74,41 +92,41 @@ void stepEquations(int KREC, Vec1<REAL>& RHS) {
     if (node.FIXED) continue;
     model::readLoad(n, P, PN);
     dampingForce(KREC, n, FD);
-    if (node.ELSUP) model::readMotion(step, n, u, v);
+    if (node.ELSUP) model::readMotion(m.IDT, n, u, v);
     for (int d = 1; d <= m.NGL; ++d) {
       if (m.RESTR(n, d) != 0) continue;
       const int q = node.IEQ(d);
       const double S = inertia(q, step);
-      if (d == m.NGL) {
-        P[d - 1] = node.CMASS * m.G + P[d - 1];
-        if (m.IMASS != 0) P[d - 1] = m.G * NODEMASS(n) + P[d - 1];
-      }
+      if (d == m.NGL) P[d - 1] = withWeight(n, P[d - 1]);
       REAL r = static_cast<REAL>(static_cast<double>(P[d - 1]) - S - static_cast<double>(INTFORCE(q)));
       r = minusDamping(KREC, q, r, FD, d);
-      if (node.ELSUP)
-        r = static_cast<REAL>(static_cast<double>(r) +
-                              static_cast<double>(u[d - 1]) * static_cast<double>(node.KEL(d)));
+      if (node.ELSUP) r = plusSupport(r, u[d - 1], node.KEL(d));
       if (m.KOD < 0) r = r - groundMass(n) * m.AG(d);
       RHS(q) = r;
     }
   }
 }
 
-// The mass equations of step 0: no inertia and no support term.
+// The mass equations of step 0: no inertia; the internal forces are those of
+// the step-0 states, and a support term enters when the case starts displaced.
 void initialEquations(int KREC, Vec1<REAL>& RHS) {
   const auto& m = M();
-  REAL P[MAXDIR], PN[MAXDIR], FD[MAXDIR];
+  const bool displaced = displacedStart();
+  REAL P[MAXDIR], PN[MAXDIR], FD[MAXDIR], u[MAXDIR], v[MAXDIR];
   for (int n = 1; n <= m.NN; ++n) {
     const auto& node = m.NODES(n);
     if (node.FIXED) continue;
     model::readLoad(n, P, PN);
-    P[m.NGL - 1] = (NODEMASS(n) + node.CMASS) * m.G + P[m.NGL - 1];
+    P[m.NGL - 1] = groundMass(n) * m.G + P[m.NGL - 1];
     dampingForce(KREC, n, FD);
+    const bool support = displaced && node.ELSUP;
+    if (support) model::readMotion(0, n, u, v);
     for (int d = 1; d <= m.NGL; ++d) {
       if (m.RESTR(n, d) != 0) continue;
       const int q = node.IEQ(d);
       REAL r = P[d - 1] - INTFORCE(q);
       r = minusDamping(KREC, q, r, FD, d);
+      if (support) r = plusSupport(r, u[d - 1], node.KEL(d));
       if (m.KOD < 0) r = r - groundMass(n) * m.AG0(d);
       RHS(q) = r;
     }
@@ -116,6 +134,17 @@ void initialEquations(int KREC, Vec1<REAL>& RHS) {
 }
 
 }  // namespace
+
+bool displacedStart() {
+  const auto& m = M();
+  REAL u[MAXDIR], v[MAXDIR];
+  for (int n = 1; n <= m.NN; ++n) {
+    model::readMotion(0, n, u, v);
+    for (int d = 0; d < m.NGL; ++d)
+      if (u[d] != 0.0f) return true;
+  }
+  return false;
+}
 
 float groundMass(int n) {
   const auto& m = M();

@@ -7,13 +7,18 @@
 
 namespace analysis {
 
-// KREC selects the motion records read: step IDT+KREC-1 (step 0 at IDT = 0).
+// KREC selects the motion records read: step IDT+KREC-1 (step 0 at IDT = 0);
+// the elastic-support term takes the displacements of step IDT on every pass.
 // On the first pass of a step (KREC = 0) the loads are first brought to the
 // step time.
 void STEPRHS(const int& KREC, model::Vec1<float>& RHS);
 
 // Mass of node n under the mass model, the row sum of the mass matrix: the
-// mass that the ground acceleration moves.
+// mass that the ground acceleration moves and the mass whose weight acts.
 float groundMass(int n);
+
+// Whether the loading case gives an initial displacement: any displacement of
+// step 0 that is not zero.
+bool displacedStart();
 
 }  // namespace analysis

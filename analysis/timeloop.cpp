@@ -98,16 +98,37 @@ bool averaging() {
   return m.LDAMP && m.METHOD == 1 && m.NIU != 1.0f;
 }
 
+// Step-0 element states. A case with initial displacements brings them up to
+// those displacements and writes them over the "el.unf" records of step 0,
+// keeping the geometry's states in STATESG for the cases after it. False when
+// the case ends there (a rupture the user does not go on after).
+bool startStates(float& ESTATUS) {
+  auto& m = M();
+  const bool kept = m.STATESG.allocated();
+  for (int e = 1; e <= m.NEL; ++e) {
+    if (!kept) {
+      model::readState(0, e, m.STATES(e));
+      continue;
+    }
+    m.STATES(e) = m.STATESG(e);
+    model::writeState(0, e, m.STATES(e));
+  }
+  if (!displacedStart()) return true;
+  if (!kept) model::keepStatesG();
+  ELEMSTATE(1, ESTATUS);
+  return ESTATUS != -1.0f;
+}
+
 // Step 0: accelerations (and rates) of the initial state, the dumps and the
-// progress range. False when the mass factorisation failed.
-bool initialState(Arrays& A, float& STATUS, Monitor& mon) {
+// progress range. False when the case ends at step 0.
+bool initialState(Arrays& A, float& STATUS, float& ESTATUS, Monitor& mon) {
   auto& m = M();
   if (m.METHOD == 1) {
     model::openU3(fileio::Status::NEW);
     const REAL zero[MAXDIR] = {0.0f, 0.0f, 0.0f};
     for (int n = 1; n <= m.NN; ++n) model::writeRate(0, n, zero);
   }
-  for (int e = 1; e <= m.NEL; ++e) model::readState(0, e, m.STATES(e));
+  if (!startStates(ESTATUS)) return false;
   if (m.LDAMP)
     for (int e = 1; e <= m.NEL; ++e) m.STATES0(e) = m.STATES(e);
   BANDFACT(0, STATUS, A.BAND);
@@ -230,7 +251,7 @@ bool step(Arrays& A, float& STATUS, float& ESTATUS) {
 void run(Arrays& A, float& STATUS, float& ESTATUS) {
   auto& m = M();
   Monitor mon;
-  if (!initialState(A, STATUS, mon)) return;
+  if (!initialState(A, STATUS, ESTATUS, mon)) return;
   for (;;) {
     m.IDT = m.IDT + 1;
     if (m.IDT == 2 || m.IDT == 11) mon.TSTART = timeOfDay();

@@ -85,6 +85,11 @@ void allocStates0() {
   allocating("STATES0", [&] { m.STATES0.allocate(m.NEL, freshState(m.NGL)); });
 }
 
+void keepStatesG() {
+  Model& m = M();
+  allocating("STATESG", [&] { m.STATESG = m.STATES; });
+}
+
 void initElems() {
   Model& m = M();
   const ELEMREC e0 = freshElem(m.NGL);
@@ -98,6 +103,7 @@ void releaseRecords() {
   m.NODES.release();
   m.ELEMS.release();
   m.STATES.release();
+  m.STATESG.release();
 }
 
 }  // namespace model

@@ -102,6 +102,7 @@ struct Model {
   Vec1<ELEMREC> ELEMS;
   Vec1<STATEREC> STATES;
   Vec1<STATEREC> STATES0;
+  Vec1<STATEREC> STATESG;  // the geometry's step-0 states, kept once a case writes its own over them
 };
 
 Model& M();          // the one instance
@@ -117,8 +118,9 @@ void allocElastk();   // ELASTK(NN,NGL) zero-filled, NELAST = 0
 void allocElems();    // ELEMS(NEL) with COS0(NGL), STATES(NEL) with CHORD(NGL)
 void allocEqmap();    // EQMAP(NEQ,2)
 void allocStates0();  // STATES0(NEL) with CHORD(NGL)
+void keepStatesG();   // STATESG := STATES
 void initElems();     // every element record and state to its initial values
-void releaseRecords();  // NODES, ELEMS, STATES
+void releaseRecords();  // NODES, ELEMS, STATES, STATESG
 
 // Material type 1..5 of element e from LASTEL; an element beyond the last type
 // stops the program.

@@ -1,7 +1,7 @@
 // Step and rate right-hand sides of the two-bar structure against values
-// computed by hand: loads with gravity, inertia of the selected step,
-// internal forces, the elastic-support term and the ground term, counted once
-// with the node's mass under the mass model.
+// computed by hand: loads with the weight of the mass model, inertia of the
+// selected step, internal forces, the elastic-support term of the step and
+// the ground term, counted once with the node's mass under the mass model.
 #include <gtest/gtest.h>
 
 #include "analysis/entries.h"
@@ -42,12 +42,13 @@ class Rhs : public TwoBar {
   }
 };
 
+// The inertia and the forces take the motion of the step that KREC selects,
+// the elastic-support term the displacement of step IDT (on the first pass
+// the predicted one); every other record holds values that must not be read.
 TEST_F(Rhs, StepEquationsReadTheSelectedStep) {
   auto& m = M();
   m.AG0(1) = m.AG1(1) = 0.5f, m.AG0(2) = m.AG1(2) = -1.0f;  // constant ground acceleration
   m.TP = 100.0f, m.TP0 = 0.0f, m.DT = 0.1f;
-  motion(1, 1.0f, 2.0f, 3.0f, 0.1f);
-  for (int s : {0, 2}) motion(s, 50.0f, 60.0f, 70.0f, 80.0f);  // never read
   // Internal forces -2, -8, 6; gravity on node 2: (10 + 4)*G; support 7*0.1;
   // ground: 14*AG at node 2, 8*AG at node 3.
   const double want[3] = {1.0 - (38.0 / 3.0 + 1.0 / 3.0 * 3.0) + 2.0 - 14.0 * 0.5,
@@ -57,6 +58,10 @@ TEST_F(Rhs, StepEquationsReadTheSelectedStep) {
     int IDT, KREC;
   } cases[] = {{2, 0}, {1, 1}};  // the first pass brings AG to the step time; later passes keep it
   for (const auto& c : cases) {
+    for (int s = 0; s <= 2; ++s) {
+      const bool acc = s == c.IDT + c.KREC - 1;
+      motion(s, acc ? 1.0f : 50.0f, acc ? 2.0f : 60.0f, acc ? 3.0f : 70.0f, s == c.IDT ? 0.1f : 80.0f);
+    }
     m.IDT = c.IDT;
     model::Vec1<float> rhs(3, 99.0f);
     analysis::STEPRHS(c.KREC, rhs);
@@ -64,16 +69,42 @@ TEST_F(Rhs, StepEquationsReadTheSelectedStep) {
   }
 }
 
-TEST_F(Rhs, InitialEquationsHaveNoInertiaAndNoSupportTerm) {
+// Step 0 has no inertia; a case that starts displaced has the support term of
+// its initial displacement. Under IMASS 0 gravity and the ground act on CMASS.
+TEST_F(Rhs, InitialEquationsHaveNoInertia) {
   auto& m = M();
-  m.IDT = 0, m.IMASS = 0;  // gravity still acts on NODEMASS + CMASS; the ground on CMASS
+  m.IDT = 0, m.IMASS = 0;
   m.AG0(1) = 1.0f, m.AG0(2) = 0.5f;
-  motion(0, 50.0f, 60.0f, 70.0f, 80.0f);
-  model::Vec1<float> rhs(3, 99.0f);
-  analysis::STEPRHS(0, rhs);
-  EXPECT_TRUE(near(rhs(1), 1.0 + 2.0 - 10.0 * 1.0));
-  EXPECT_TRUE(near(rhs(2), (2.0 - 28.0) + 8.0 - 10.0 * 0.5));
-  EXPECT_TRUE(near(rhs(3), 0.5 - 6.0 - 5.0 * 1.0));
+  for (const float u3x : {0.0f, 0.5f}) {
+    motion(0, 50.0f, 60.0f, 70.0f, u3x);
+    model::Vec1<float> rhs(3, 99.0f);
+    analysis::STEPRHS(0, rhs);
+    EXPECT_TRUE(near(rhs(1), 1.0 + 2.0 - 10.0 * 1.0)) << u3x;
+    EXPECT_TRUE(near(rhs(2), (2.0 - 20.0) + 8.0 - 10.0 * 0.5)) << u3x;
+    EXPECT_TRUE(near(rhs(3), 0.5 - 6.0 - 5.0 * 1.0 + 7.0 * u3x)) << u3x;
+  }
+}
+
+// The weight of node 2 is G times its mass under the mass model (CMASS 10,
+// NODEMASS 4), at step 0 and during the steps alike: with no acceleration its
+// Y equation holds 2 + 8 + G*m.
+TEST_F(Rhs, WeightIsTheMassOfTheMassModelTimesG) {
+  auto& m = M();
+  m.KOD = 0;
+  for (int s = 0; s <= 1; ++s) motion(s, 0.0f, 0.0f, 0.0f, 0.0f);
+  const struct {
+    int IMASS;
+    double mass;
+  } cases[] = {{0, 10.0}, {1, 4.0}, {2, 14.0}};
+  for (const auto& c : cases) {
+    m.IMASS = c.IMASS;
+    for (int idt : {0, 1}) {
+      m.IDT = idt;
+      model::Vec1<float> rhs(3, 99.0f);
+      analysis::STEPRHS(1, rhs);
+      EXPECT_TRUE(near(rhs(2), 10.0 - 2.0 * c.mass)) << "IMASS " << c.IMASS << " IDT " << idt;
+    }
+  }
 }
 
 // Without damping the rate equation holds the load rate minus the stiffness

@@ -3,6 +3,7 @@
 // count, with a clock that advances one second at every reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -81,6 +82,25 @@ class TimeLoop : public EngineDir {
     platform::setMonitor(nullptr);
     EngineDir::TearDown();
   }
+  // Node 3, free in X with mass 1 and no element, takes equation 1 with its
+  // step-0 motion and a constant load; the bar's node becomes equation 2.
+  void addLoneNode(const float* u0, const float* v0, const float* load) {
+    auto& m = model::M();
+    const auto bar = m.NODES;
+    m.NN = 3, m.NEQ = 2;
+    model::allocNodes();
+    for (int n = 1; n <= 2; ++n) m.NODES(n) = bar(n);
+    model::allocRestr();
+    m.RESTR(1, 1) = m.RESTR(1, 2) = m.RESTR(2, 2) = m.RESTR(3, 2) = 1;
+    model::allocEqmap();
+    m.EQMAP(1, 1) = 3, m.EQMAP(1, 2) = 1, m.NODES(3).IEQ(1) = 1;
+    m.EQMAP(2, 1) = 2, m.EQMAP(2, 2) = 1, m.NODES(2).IEQ(1) = 2;
+    m.NODES(3).CMASS = 1.0f;
+    const float z[2] = {0, 0};
+    model::writeMotion(0, 3, u0, v0);
+    model::writeAcc(0, 3, z);
+    model::writeLoad(3, load, load);
+  }
   FakeMonitor monitor;
   int seconds = 0;
 };
@@ -139,25 +159,12 @@ TEST_F(TimeLoop, NoStepBelowHalfATimeStep) {
   EXPECT_EQ(a[0], 0.0f);  // at rest in its initial state
 }
 
-// Node 3, free in X with mass 1 and no element, takes equation 1 and a load
-// that is not a number; the bar's node keeps a finite motion as equation 2.
-// The not-a-number correction must keep the step iterating to LNIT.
+// A load that is not a number at the lone node: the not-a-number correction
+// must keep the step iterating to LNIT.
 TEST_F(TimeLoop, NotANumberCorrectionIsNeverConvergence) {
   auto& m = model::M();
-  const auto bar = m.NODES;
-  m.NN = 3, m.NEQ = 2;
-  model::allocNodes();
-  for (int n = 1; n <= 2; ++n) m.NODES(n) = bar(n);
-  model::allocRestr();
-  m.RESTR(1, 1) = m.RESTR(1, 2) = m.RESTR(2, 2) = m.RESTR(3, 2) = 1;
-  model::allocEqmap();
-  m.EQMAP(1, 1) = 3, m.EQMAP(1, 2) = 1, m.NODES(3).IEQ(1) = 1;
-  m.EQMAP(2, 1) = 2, m.EQMAP(2, 2) = 1, m.NODES(2).IEQ(1) = 2;
-  m.NODES(3).CMASS = 1.0f;
   const float z[2] = {0, 0}, nan[2] = {std::nanf(""), 0};
-  model::writeMotion(0, 3, z, z);
-  model::writeAcc(0, 3, z);
-  model::writeLoad(3, nan, nan);
+  addLoneNode(z, z, nan);
   m.TT = 0.01f;
   float status = 5.0f;
   analysis::TIMELOOP(status);
@@ -167,5 +174,47 @@ TEST_F(TimeLoop, NotANumberCorrectionIsNeverConvergence) {
   model::readMotion(1, 2, x, v);
   EXPECT_TRUE(std::isfinite(x[0]));  // the equations are uncoupled
 }
+
+struct Spring {
+  const char* name;
+  float u0, v0;
+};
+
+class SupportSpring : public TimeLoop, public ::testing::WithParamInterface<Spring> {};
+
+// The lone node held by its elastic support alone, a restoring spring of
+// stiffness 100 (written -100), so omega = 10: it starts with the acceleration
+// -k*u0/m, and under average-acceleration NEWMARK its amplitude
+// sqrt(u^2 + (v/omega)^2) stays that of the start over three periods. The
+// bar's node is at rest, so the lone node's corrections decide when a step
+// has converged.
+TEST_P(SupportSpring, KeepsItsAmplitude) {
+  const Spring& c = GetParam();
+  auto& m = model::M();
+  const float u0[2] = {c.u0, 0}, v0[2] = {c.v0, 0}, z[2] = {0, 0};
+  addLoneNode(u0, v0, z);
+  model::writeMotion(0, 2, z, z);
+  m.NODES(3).ELSUP = true;
+  m.NODES(3).KEL(1) = -100.0f;
+  m.TT = 2.0f;
+  float status = 5.0f;
+  analysis::TIMELOOP(status);
+  ASSERT_EQ(status, 0.0f);
+  float a[2];
+  model::readAcc(0, 3, a);
+  EXPECT_NEAR(a[0], -100.0 * c.u0, 1.0E-6);
+  const double amp = std::hypot(c.u0, c.v0 / 10.0);
+  double worst = 0.0;
+  for (int s = 1; s <= 200; ++s) {
+    float x[2], v[2];
+    model::readMotion(s, 3, x, v);
+    worst = std::max(worst, std::fabs(std::hypot(x[0], v[0] / 10.0) - amp));
+  }
+  EXPECT_LT(worst, 1.0E-4 * amp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, SupportSpring,
+                         ::testing::Values(Spring{"Moving", 0.0f, 0.1f}, Spring{"Displaced", 0.001f, 0.0f}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

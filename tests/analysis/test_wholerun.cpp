@@ -1,10 +1,12 @@
 // Whole runs of small structures with known physics, through the program:
 // a bar with a tip mass (k = EA/L = 100, m = 1, so omega = 10) in free
-// vibration, under a step load, with Rayleigh and with dashpot damping; a
+// vibration from an initial velocity or displacement, hanging at rest under
+// its weight, under a step load, with Rayleigh and with dashpot damping; a
 // pair of prestressed cables one of which goes slack; a bar that breaks.
 // The assertions read the work files and the Output File.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,12 +34,14 @@ std::string material(int type, int last, double rho, double top) {
 
 // Node 1 pinned at the origin, node 2 at (1, 0) free in X only, bar 1 -> 2
 // of area 0.01; with `second`, node 3 pinned at (2, 0) and element 2 -> 3.
-std::string geometry(const std::string& mats, bool second, double n0 = 0.0) {
+// With `hanging`, node 2 hangs at (0, -1), free in Y only.
+std::string geometry(const std::string& mats, bool second, double n0 = 0.0, bool hanging = false) {
   std::string s = "// test structure\nTest structure\n";
   s += second ? "3 2 2 1 0 0\n" : "2 1 2 1 0 0\n";
-  s += "1 1 1 1\n2 2 0 1\n";
+  s += hanging ? "1 1 1 1\n2 2 1 0\n" : "1 1 1 1\n2 2 0 1\n";
   if (second) s += "3 3 1 1\n";
-  s += "END restraints\nEND supports\nm\nm2\nkN\nNODES\n1 0.0 0.0\n2 1.0 0.0\n";
+  s += "END restraints\nEND supports\nm\nm2\nkN\nNODES\n1 0.0 0.0\n";
+  s += hanging ? "2 0.0 -1.0\n" : "2 1.0 0.0\n";
   if (second) s += "3 2.0 0.0\n";
   s += "END nodes\n1 1 2\n";
   if (second) s += "2 2 3\n";
@@ -49,17 +53,28 @@ struct Case {
   std::string method = "NEWMARK\n4 2\n";  // average acceleration
   std::string damping = "0\n";            // the damping type, then the records after the initial conditions
   double dt = 0.005, tt = 2.0;
-  double v0 = 0.1, load = 0.0;
+  double u0 = 0.0, v0 = 0.1, load = 0.0;  // along the free direction of node 2
+  int imass = 0;
+  double g = 0.0, cmass = 1.0;
+  bool hanging = false;  // node 2 free in Y instead of X
 };
 
-std::string loading(const Case& c) {
+// The records of one loading case.
+std::string caseData(const Case& c) {
   const auto cut = c.damping.find('\n') + 1;
-  std::string s = c.method + "1\n" + c.damping.substr(0, cut) + "1.0E-7 10\n";
-  s += "0 " + std::to_string(c.dt) + " " + std::to_string(c.tt) + " 0 0.0 0 " + std::to_string(c.tt) + "\n";
-  s += "2 0 0.0 0.0 " + std::to_string(c.v0) + " 0.0\nEND initial conditions\n" + c.damping.substr(cut);
-  s += "2 0 1.0 " + std::to_string(c.load) + " 0.0\nEND masses\n";
+  std::string s = c.damping.substr(0, cut) + "1.0E-7 10\n";
+  s += "0 " + std::to_string(c.dt) + " " + std::to_string(c.tt) + " " + std::to_string(c.imass) + " " +
+       std::to_string(c.g) + " 0 " + std::to_string(c.tt) + "\n";
+  // Values along X and Y of node 2, the free direction taking `x`.
+  const auto pair = [&](double x) {
+    return c.hanging ? "0.0 " + std::to_string(x) : std::to_string(x) + " 0.0";
+  };
+  s += "2 0 " + pair(c.u0) + " " + pair(c.v0) + "\nEND initial conditions\n" + c.damping.substr(cut);
+  s += "2 0 " + std::to_string(c.cmass) + " " + pair(c.load) + "\nEND masses\n";
   return s + "100.0\nEND first load point\n";
 }
+
+std::string loading(const Case& c) { return c.method + "1\n" + caseData(c); }
 
 // Reads float number k (0-based) of record `rec` of a direct-access file.
 float field(const std::string& bytes, int recl, int rec, int k) {
@@ -75,6 +90,7 @@ struct Outcome {
   int NN = 0;
   float x(int step, int node) const { return field(u01, 16, step * NN + node, 0); }
   float y(int step, int node) const { return field(u01, 16, step * NN + node, 1); }
+  float vx(int step, int node) const { return field(u01, 16, step * NN + node, 2); }
   float vy(int step, int node) const { return field(u01, 16, step * NN + node, 3); }
   float nax(int step, int e, int NEL) const { return field(el, 36, step * NEL + e, 3); }
   int iseg(int step, int e, int NEL) const {
@@ -141,6 +157,73 @@ INSTANTIATE_TEST_SUITE_P(Methods, FreeVibration,
                          ::testing::Values(Vibration{"Newmark", "NEWMARK\n4 2\n", 2.0E-4},
                                            Vibration{"NewmarkLinear", "NEWMARK\n0 0\n", 2.0E-4},
                                            Vibration{"Xkv", "X.KV.\n0 0 0 0 0 0\n", 5.0E-4}),
+                         [](const auto& info) { return info.param.name; });
+
+// Started at u0 = 1 mm at rest: the bar's force k*u0 acts from step 0, so the
+// mass starts with -k*u0/m and average-acceleration NEWMARK keeps the
+// amplitude sqrt(x^2 + (v/omega)^2) at u0, to the resolution of a stretch
+// 1 + u in single precision.
+TEST(StartedDisplaced, KeepsTheInitialDisplacementAsAmplitude) {
+  Case c;
+  c.u0 = 0.001, c.v0 = 0.0;
+  const Outcome r = run(BAR, loading(c), 2);
+  ASSERT_EQ(r.result.status, 0) << r.result.out;
+  ASSERT_EQ(r.steps, 400);
+  EXPECT_NEAR(field(r.u2, 8, 2, 0), -100.0 * c.u0 / 1.0, 1.0E-6);
+  double worst = 0.0;
+  for (int s = 0; s <= r.steps; ++s)
+    worst = std::max(worst, std::fabs(std::hypot(r.x(s, 2), r.vx(s, 2) / 10.0) - c.u0));
+  EXPECT_LT(worst, 1.0E-3 * c.u0);
+  // The step-0 state in "el.unf": NAX = k*u0/stretch.
+  EXPECT_NEAR(r.nax(0, 1, 1), 100.0 * c.u0 / (1.0 + c.u0), 1.0E-6);
+}
+
+// A case started displaced writes its own step-0 states; the case after it
+// starts again from those of the geometry (NAX = N0 = 0, stretch 1) and, at
+// rest in X, with no acceleration.
+TEST(StartedDisplaced, TheNextCaseStartsFromTheGeometry) {
+  Case displaced, moving;
+  displaced.u0 = 0.001, displaced.v0 = 0.0, displaced.tt = moving.tt = 0.05;
+  testrun::Sandbox box;
+  const std::string d = box.put("t.dat", BAR);
+  const std::string i = box.put("t.inc", displaced.method + "2\n" + caseData(displaced) + caseData(moving));
+  ASSERT_EQ(box.run({d, i}).status, 0);
+  const std::string el1 = box.workFile("t", "Case1/el.unf"), el2 = box.workFile("t", "Case2/el.unf");
+  ASSERT_FALSE(el1.empty() || el2.empty());
+  EXPECT_NEAR(field(el1, 36, 1, 3), 100.0 * displaced.u0 / (1.0 + displaced.u0), 1.0E-6);
+  EXPECT_EQ(field(el2, 36, 1, 2), 1.0f);
+  EXPECT_EQ(field(el2, 36, 1, 3), 0.0f);
+  EXPECT_EQ(field(box.workFile("t", "Case2/u2.unf"), 8, 2, 0), 0.0f);
+}
+
+struct Weight {
+  const char* name;
+  int imass;
+  double n0;  // the weight that the mass model gives node 2: G times its mass
+};
+
+class HangingBar : public ::testing::TestWithParam<Weight> {};
+
+// A bar of density 100 (NODEMASS 0.5) holds a concentrated mass of 1 at its
+// lower end under G = -9.81, prestressed to the weight of the node's mass
+// under the mass model: it starts in equilibrium and stays at rest (a weight
+// off by any part of the mass would move it by centimetres).
+TEST_P(HangingBar, StaysAtRestUnderItsWeight) {
+  Case c;
+  c.v0 = 0.0, c.tt = 0.5, c.hanging = true;
+  c.imass = GetParam().imass, c.g = -9.81;
+  const Outcome r = run(geometry(material(1, 1, 100.0, 50000.0), false, GetParam().n0, true), loading(c), 2);
+  ASSERT_EQ(r.result.status, 0) << r.result.out;
+  ASSERT_EQ(r.steps, 100);
+  EXPECT_NEAR(field(r.u2, 8, 2, 1), 0.0, 1.0E-5);
+  double far = 0.0;
+  for (int s = 0; s <= r.steps; ++s) far = std::max(far, std::fabs(static_cast<double>(r.y(s, 2))));
+  EXPECT_LT(far, 1.0E-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(MassModels, HangingBar,
+                         ::testing::Values(Weight{"Concentrated", 0, 9.81}, Weight{"Distributed", 1, 4.905},
+                                           Weight{"Both", 2, 14.715}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(StepLoad, PeakIsTwiceTheStaticDisplacement) {
