@@ -61,6 +61,7 @@ struct Connection {
   int recl = 0;
   std::FILE* f = nullptr;
   enum class Mode { IDLE, READING, WRITING } mode = Mode::IDLE;
+  bool lineRead = false;             // a text line has been read since the open
   OpenRecord record;                 // sequential text only
   std::unique_ptr<PageCache> cache;  // direct access only
 };

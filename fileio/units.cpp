@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::size_t TEXT_BUFFER = 64 * 1024;
 constexpr int ERROR_STATUS = 2;
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 
 std::vector<std::unique_ptr<Connection>>& table() {
   static std::vector<std::unique_ptr<Connection>> units;
@@ -242,7 +243,12 @@ bool nextLine(int unit, std::string& line) {
   if (!c) fail("a read from a unit that has no connection", unit);
   if (c->access == Access::DIRECT || !c->formatted) fail("a text read from a binary file", unit);
   startReading(*c);
-  if (fileLine(c->f, line)) return true;
+  if (fileLine(c->f, line)) {
+    // A byte-order mark that an editor put before the first line is no text.
+    if (!c->lineRead && line.starts_with(UTF8_BOM)) line.erase(0, UTF8_BOM.size());
+    c->lineRead = true;
+    return true;
+  }
   if (std::ferror(c->f)) fail("the file system refused the read", unit);
   return false;
 }

@@ -70,6 +70,19 @@ TEST_F(Units, WriteAfterReadsCutsTheFileThere) {
   EXPECT_EQ(slurp("mixed.txt"), lines(1, 2));
 }
 
+// A byte-order mark is dropped from the first line only: a later line keeps
+// its bytes, and a file without one reads as it stands.
+TEST_F(Units, ByteOrderMarkBeforeTheFirstLineIsDropped) {
+  spit("bom.txt", "\xEF\xBB\xBF// comment\r\n\xEF\xBB\xBFtitle\r\n");
+  fileio::open(1, "bom.txt", fileio::Status::OLD);
+  fileio::FText<12> a, b;
+  fileio::readLine(1, a);
+  fileio::readLine(1, b);
+  EXPECT_EQ(a.trim(), "// comment");
+  EXPECT_EQ(b.trim(), "\xEF\xBB\xBFtitle");
+  fileio::close(1);
+}
+
 TEST_F(Units, DefaultFileForAnUnconnectedUnit) {
   spit("fort.15", lines(1, 5));
   line(15, "line 1");
