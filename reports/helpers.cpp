@@ -10,7 +10,8 @@ namespace reports {
 
 int INTWIDTH(int n) {
   if (n == 0) return 1;
-  const float a = static_cast<float>(n < 0 ? -n : n);
+  // The magnitude is taken after the conversion, so that -2147483648 has one.
+  const float a = std::fabs(static_cast<float>(n));
   int w = static_cast<int>(std::log10(a) + 1.0f);
   if (n < 0) w += 1;
   return w;
