@@ -2,6 +2,8 @@
 // free nodes, elastic supports on restrained directions.
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -29,6 +31,8 @@ struct Found {
   bool supports = false;  // an elastic support on a restrained direction
   int maxRead = 0;        // MAX as read
   int restrained = 0;     // R, restrained directions
+  double tables = 0.0;    // bytes the tables would take, when more than the memory
+  long long memory = 0;   // bytes of memory
   bool any() const {
     for (bool b : item)
       if (b) return true;
@@ -97,6 +101,18 @@ void reportItems(const Found& f) {
   }
 }
 
+// Sizes whose tables the memory cannot hold, with both figures.
+void reportTables(const Found& f) {
+  const auto& m = M();
+  char figures[64];
+  std::snprintf(figures, sizeof figures, "%.3e", f.tables);
+  const std::string line = tr("** ERROR: NN = ", "** EROARE: NN = ") + std::to_string(m.NN) + ", NEL = " +
+                           std::to_string(m.NEL) + ", MAX = " + std::to_string(m.MAX) +
+                           tr(": the tables need ", ": tabelele necesita ") + figures +
+                           tr(" bytes, the memory holds ", " octeti, memoria are ") + std::to_string(f.memory) + ".";
+  reportError(line);
+}
+
 void reportSummary(const Found& f) {
   const auto& m = M();
   static const Format HEAD("(/,A)");
@@ -145,6 +161,7 @@ void reportSupports() {
 
 [[noreturn]] void reportAndStop(const Found& f) {
   reportItems(f);
+  if (f.tables > 0.0) reportTables(f);
   reportSummary(f);
   if (f.supports) reportSupports();
   const char* text = tr("ERRORS in input data (Geometry File).\nCheck with Output File !",
@@ -155,21 +172,37 @@ void reportSupports() {
   stopQuietly();
 }
 
+// Items 1 and 4 to 6, from the header alone; an odd MAX is taken as made even.
+void headerItems(Found& f) {
+  const auto& m = M();
+  f.maxRead = m.MAX;
+  if (m.NN < 1 || m.NEL < 1) f.item[SIZES] = true;
+  if (m.NGL != 2 && m.NGL != 3) f.item[DOFS] = true;
+  if (m.kodTopo != 0) return;
+  f.item[MAX_ODD] = m.MAX % 2 != 0;
+  f.item[MAX_SMALL] = m.MAX + (f.item[MAX_ODD] ? 1LL : 0LL) < 2;
+}
+
 }  // namespace
+
+void CHECKSIZES() {
+  Found f;
+  headerItems(f);
+  const double tables = model::tableBytes();
+  const long long memory = platform::memorySize();
+  if (memory > 0 && tables > static_cast<double>(memory)) {
+    f.tables = tables;
+    f.memory = memory;
+    f.item[SIZES] = true;
+  }
+  if (f.item[DOFS] || f.tables > 0.0) reportAndStop(f);
+}
 
 void CHECK1() {
   auto& m = M();
   Found f;
-  f.maxRead = m.MAX;
-  if (m.NN < 1 || m.NEL < 1) f.item[SIZES] = true;
-  if (m.NGL != 2 && m.NGL != 3) f.item[DOFS] = true;
-  if (m.kodTopo == 0) {
-    if (m.MAX % 2 != 0) {
-      f.item[MAX_ODD] = true;
-      m.MAX = m.MAX + 1;
-    }
-    if (m.MAX < 2) f.item[MAX_SMALL] = true;
-  }
+  headerItems(f);
+  if (f.item[MAX_ODD]) m.MAX = m.MAX + 1;  // the header reader refused the largest integer
   const bool accepted = checkRestraints(f);
   if (!accepted && m.NN - m.NRN >= m.NEL) f.item[ELEMENTS] = true;
   if (m.NELAST >= 1)

@@ -1,6 +1,10 @@
 // The head of the Geometry File: comment lines and title, header, restraint
 // and elastic-support sections; and the three unit lines after the checks.
+#include <climits>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <limits>
 #include <vector>
 
@@ -29,9 +33,26 @@ void readTitle() {
   fileio::writef(REZ, F, {title}, {n});
 }
 
+// The smallest integer has no magnitude and the largest MAX no even successor:
+// the header refuses them before any report writes them.
+void refuseExtremes() {
+  const auto& m = M();
+  const std::pair<const char*, int> values[] = {{"NN", m.NN},           {"NEL", m.NEL}, {"NGL", m.NGL},
+                                                {"kodTopo", m.kodTopo}, {"MAX", m.MAX}, {"IDT", m.IDT}};
+  bool bad = false;
+  for (const auto& [name, v] : values) {
+    if (v != INT_MIN && !(v == INT_MAX && name == std::string_view("MAX"))) continue;
+    reportError(std::string(tr("** ERROR: Header: ", "** EROARE: Antet: ")) + name + " = " + std::to_string(v) +
+                tr(" is out of range.", " este in afara domeniului."));
+    bad = true;
+  }
+  if (bad) stopGeometry();
+}
+
 void readHeader() {
   auto& m = M();
   fileio::read(GEO, {m.NN, m.NEL, m.NGL, m.kodTopo, m.MAX, m.IDT});
+  refuseExtremes();
   // clang-format off
   static const Format SIZES_EN("(/,'  NUMBER OF NODES =',I4,/,'  NUMBER OF ELEMENTS =',I4,/,"
                                "'  NUMBER OF DEGRES OF FREEDOM =',I4)");
@@ -112,6 +133,7 @@ void readSupports() {
 void READHEAD() {
   readTitle();
   readHeader();
+  CHECKSIZES();
   model::allocNodes();
   readRestraints();
   readSupports();

@@ -1,6 +1,7 @@
 // The one shared model and its allocations with the records' initial values.
 #include "model/model.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,17 @@ void allocating(const char* table, Alloc alloc) {
 Model& M() { return instance(); }
 
 void resetModel() { instance() = Model(); }
+
+double tableBytes() {
+  const Model& m = M();
+  const double ngl = m.NGL > 0 ? m.NGL : 0;
+  const double slots = m.kodTopo == 0 && m.MAX > 0 ? m.MAX : 0;
+  // A node: its record and incidence slots, RESTR, ELASTK and EQMAP rows.
+  const double node = static_cast<double>(sizeof(NODEREC)) + 4.0 * slots + 16.0 * ngl;
+  // An element: its record, its state and damping copy, their vectors.
+  const double elem = static_cast<double>(sizeof(ELEMREC) + 2 * sizeof(STATEREC)) + 12.0 * ngl;
+  return std::max(0, m.NN) * node + std::max(0, m.NEL) * elem;
+}
 
 void allocNodes() {
   Model& m = M();

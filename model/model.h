@@ -112,6 +112,9 @@ inline const char* tr(const char* en, const char* ro) { return M().LANGRO ? ro :
 void resetModel();   // a fresh model (tests, and the start of a run)
 
 // Allocations of the run sequence, with the initial values of the records.
+// Bytes that the tables sized by NN, NEL, NGL and MAX will take, estimated
+// before any is allocated (double: the sizes may be far beyond memory).
+double tableBytes();
 void allocNodes();    // NODES(NN), each INCID(MAX) when kodTopo = 0
 void allocRestr();    // RESTR(NN,NGL) zero-filled
 void allocElastk();   // ELASTK(NN,NGL) zero-filled, NELAST = 0

@@ -50,6 +50,11 @@ bool setCurrentDir(const std::string& dir);
 bool fileExists(const std::string& path);    // a file or a folder
 bool isDirectory(const std::string& path);
 bool makeDir(const std::string& path);       // one folder whose parent exists
+// Bytes that can still be written in the folder's file system, and the size
+// of a file; -1 when the system cannot tell.
+long long freeSpace(const std::string& folder);
+long long fileSize(const std::string& path);
+long long memorySize();  // bytes of physical memory, -1 when unknown
 // Deletes the regular, writable, non-hidden files of the current directory
 // whose names match the wildcard pattern ('*' and '?').
 bool deleteMatching(const std::string& pattern);
@@ -98,6 +103,7 @@ struct Hooks {
   std::function<ClockTime()> clock;                    // replaces the clock
   std::function<void(const std::string&)> sound;       // records playWav
   std::function<void(const std::string&)> editor;      // records editFileAndWait
+  std::function<long long(const std::string&)> freeSpace;  // replaces the file system's figure
 };
 Hooks& hooks();
 void resetHooks();

@@ -117,6 +117,24 @@ bool isDirectory(const std::string& path) {
 
 bool makeDir(const std::string& path) { return !path.empty() && ::mkdir(path.c_str(), 0777) == 0; }
 
+long long freeSpace(const std::string& folder) {
+  if (hooks().freeSpace) return hooks().freeSpace(folder);
+  std::error_code ec;
+  const std::filesystem::space_info s = std::filesystem::space(folder, ec);
+  return ec ? -1 : static_cast<long long>(s.available);
+}
+
+long long memorySize() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long size = ::sysconf(_SC_PAGESIZE);
+  return pages > 0 && size > 0 ? static_cast<long long>(pages) * size : -1;
+}
+
+long long fileSize(const std::string& path) {
+  struct stat st{};
+  return statOf(path, st) && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
+}
+
 bool deleteMatching(const std::string& pattern) {
   DIR* d = ::opendir(".");
   if (!d) return false;

@@ -29,10 +29,14 @@ class Check : public Geo, public ::testing::WithParamInterface<CheckCase> {};
 TEST_P(Check, ReportsAndEnds) {
   const CheckCase& c = GetParam();
   open(std::string("T\n") + c.head, c.romanian);
-  input::READHEAD();
-  console.clear();
   if (*c.answer) typed = {c.answer};
-  const int status = endStatus([] { input::CHECK1(); });
+  // Sizes that nothing can be built from are refused by the header's part of
+  // the check, before the sections are read.
+  int status = endStatus([] { input::READHEAD(); });
+  if (status == -1) {
+    console.clear();
+    status = endStatus([] { input::CHECK1(); });
+  }
   const bool asked = consoleText().find("Check1 Message") != std::string::npos;
   EXPECT_EQ(asked, *c.answer != '\0');
   if (c.report.empty()) {
@@ -79,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"NoNodesFourDirections", "0 1 4 1 0 0\nEND\nEND\n", "", false,
                   item("** ERROR IN DATA: ", "NN, NEL") + item("** ERROR IN DATA: ", "NGL") +
                       summary("0  1  4   1  0  0") + STOP.substr(1)},
+        CheckCase{"HugeNglBeforeItsTables", "10000 1 10000 1 0 0\nEND\nEND\n", "", false,
+                  item("** ERROR IN DATA: ", "NGL") + summary("10000  1  *   1  0  0") + STOP.substr(1)},
         CheckCase{"TwelveRestraints", "5 10 3 0 3 0\n1 4 1 1 1\nEND\nEND\n", "", false,
                   item("** ERROR IN DATA: ", "MAX") +
                       "\n** ERROR: Inputed MAX Value = 3 IS NOT an EVEN NUMBER.   The Program set up: MAX = 4\n" +
@@ -90,6 +96,25 @@ INSTANTIATE_TEST_SUITE_P(
                   SUPPORT_REPORT + STOP.substr(1)},
         CheckCase{"SupportOnFreeDirection", "2 1 2 1 0 0\n1 1 1 0\n2 2 1 1\nEND\n1 0.0 5.0\nEND\n", "", false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Sizes whose tables no memory holds are refused before any is allocated,
+// with the bytes needed and the bytes of memory.
+TEST_F(Geo, TablesBeyondTheMemoryAreRefusedBeforeTheSections) {
+  open("T\n2000000000 1000000000 3 0 2000000 0\nEND\nEND\n");
+  EXPECT_GT(endStatus([] { input::READHEAD(); }), 0);
+  EXPECT_NE(rez().find("\n** ERROR IN DATA: NN, NEL"), std::string::npos) << rez();
+  EXPECT_NE(rez().find("** ERROR: NN = 2000000000, NEL = 1000000000, MAX = 2000000: the tables need "),
+            std::string::npos);
+  EXPECT_NE(rez().find(" * CHECK1: STOP"), std::string::npos);
+}
+
+// The smallest integer in the header is refused before the echo writes it.
+TEST_F(Geo, SmallestIntegerInTheHeaderIsRefused) {
+  open("T\n-2147483648 1 2 1 0 0\nEND\nEND\n");
+  EXPECT_GT(endStatus([] { input::READHEAD(); }), 0);
+  EXPECT_NE(rez().find("** ERROR: Header: NN = -2147483648 is out of range."), std::string::npos) << rez();
+  EXPECT_EQ(consoleText().find("NUMBER OF NODES"), std::string::npos);
+}
 
 // Codes 1 and -1 on one node: both directions count, the node does not.
 TEST_F(Geo, RestrainedNodeCount) {
