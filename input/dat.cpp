@@ -43,13 +43,32 @@ void nodeCountMessage(int count) {
                "  DIFERIT DE \"NN\"", count, false);
 }
 
-// Node records into "x.unf". A count other than NN ends the run: without every
-// node no element can be measured.
+// The nodes that no record gave, one line each up to a few, then their count.
+bool reportMissingNodes(const std::vector<bool>& given) {
+  constexpr int SHOWN = 20;
+  int missing = 0;
+  for (int n = 1; n <= M().NN; ++n) {
+    if (given[static_cast<std::size_t>(n)]) continue;
+    missing = missing + 1;
+    if (missing <= SHOWN)
+      reportError(tr("** ERROR: Coordinates: Node ", "** EROARE: Coordonate: Nodul ") + std::to_string(n) +
+                  tr(" has no coordinates.", " nu are coordonate."));
+  }
+  if (missing > SHOWN)
+    reportError(tr("** ERROR: Coordinates: ", "** EROARE: Coordonate: ") + std::to_string(missing) +
+                tr(" nodes in all have no coordinates.", " noduri in total nu au coordonate."));
+  return missing > 0;
+}
+
+// Node records into "x.unf". A count other than NN, a node given twice or a
+// node without coordinates ends the run: every element must be measured from
+// coordinates that were given.
 void readNodes() {
   auto& m = M();
   model::openX(fileio::Status::NEW);
   int node = 0;
   std::vector<float> x(dims(), 0.0f);
+  std::vector<bool> given(static_cast<std::size_t>(m.NN) + 1, false);
   int count = 0;
   bool bad = false;
   for (int rec = 1;; ++rec) {
@@ -59,10 +78,17 @@ void readNodes() {
       bad = true;
       continue;
     }
+    if (given[static_cast<std::size_t>(node)]) {
+      reportRecord(Section::NODES, rec,
+                   tr("Node ", "Nodul ") + std::to_string(node) + tr(" given twice.", " dat de doua ori."));
+      bad = true;
+    }
+    given[static_cast<std::size_t>(node)] = true;
     model::writeCoord(node, x.data());
     count = count + 1;
   }
   if (count != m.NN) nodeCountMessage(count);
+  bad = reportMissingNodes(given) || bad;
   if (bad || count != m.NN) stopGeometry();
 }
 
@@ -166,6 +192,12 @@ void readElementEnds() {
     if (fileio::read(GEO, {e, a, b}, fileio::ERREXIT) != IoStat::OK) break;
     if (e < 1 || e > m.NEL) {
       reportRange(Section::TOPOLOGY, rec, false, e, m.NEL);
+      bad = true;
+      continue;
+    }
+    // The smallest integer has no width in the listing lines: refused here.
+    if (a == INT_MIN || b == INT_MIN) {
+      reportRange(Section::TOPOLOGY, rec, true, INT_MIN, m.NN);
       bad = true;
       continue;
     }
@@ -274,13 +306,30 @@ bool coordinates(int n, std::vector<float>& x) {
   return model::readCoord(n, x.data(), fileio::ERREXIT);
 }
 
+// Ends of a length that single precision cannot hold (a difference or the
+// length itself overflows): the element is reported and the run ends.
+bool finiteLength(int e, const std::vector<float>& d, double len) {
+  bool finite = std::isfinite(static_cast<float>(len));
+  for (float v : d) finite = finite && std::isfinite(v);
+  if (!finite) {
+    const auto& el = M().ELEMS(e);
+    reportError(tr("** ERROR: Element ", "** EROARE: Elementul ") + std::to_string(e) +
+                tr(": the length from node ", ": lungimea de la nodul ") + std::to_string(el.IN) +
+                tr(" to node ", " la nodul ") + std::to_string(el.FN) +
+                tr(" is not a finite number.", " nu este un numar finit."));
+  }
+  return finite;
+}
+
 // Length, direction cosines and step-0 state of every element. Returns the
-// first element of zero length, 0 when there is none.
+// first element of zero length, 0 when there is none; an element whose length
+// is not finite is reported and the run ends after the pass.
 int firstPass() {
   auto& m = M();
   model::openEl(m.IDT == 0 ? fileio::Status::NEW : fileio::Status::OLD);
   std::vector<float> xi(dims()), xj(dims()), d(dims()), c(dims());
   int firstZero = 0;
+  bool infinite = false;
   for (int e = 1; e <= m.NEL; ++e) {
     auto& el = m.ELEMS(e);
     if (!coordinates(el.IN, xi) || !coordinates(el.FN, xj)) topologyError(e);
@@ -290,6 +339,10 @@ int firstPass() {
       sum += static_cast<double>(d[k]) * static_cast<double>(d[k]);
     }
     const double len = std::sqrt(sum);
+    if (!finiteLength(e, d, len)) {
+      infinite = true;
+      continue;
+    }
     if (len == 0.0) {
       static const Format F("(' ',T9,A,I4,A)");
       fileio::writef(REZ, F, {tr("ELEMENT ", "ELEMENTUL "), e, tr(" HAS ZERO LENGTH", " ARE LUNGIME ZERO")});
@@ -312,6 +365,7 @@ int firstPass() {
     for (int k = 1; k <= m.NGL; ++k) el.COS0(k) = c[static_cast<std::size_t>(k - 1)];
     el.L0 = static_cast<float>(len);
   }
+  if (infinite) stopGeometry();
   return firstZero;
 }
 
@@ -351,6 +405,11 @@ void refuseUnusableData() {
   bool bad = false;
   for (int t = 1; t <= 5; ++t) {
     if (!used(t)) continue;
+    if (m.RO(t) < 0.0f) {
+      reportError(tr("** ERROR: Material type ", "** EROARE: Materialul de tip ") + std::to_string(t) +
+                  tr(": negative mass density.", ": densitate de masa negativa."));
+      bad = true;
+    }
     bad = zeroModuli(t, m.Y0, "tension modulus of segment ", "modulul de intindere al segmentului ") || bad;
     if (t >= 2)
       bad = zeroModuli(t, m.Y0_, "compression modulus of segment ", "modulul de compresiune al segmentului ") || bad;
@@ -359,7 +418,10 @@ void refuseUnusableData() {
     const auto& el = m.ELEMS(e);
     const char* en = nullptr;
     const char* ro = nullptr;
-    if (el.AREA == 0.0f && el.N0 != 0.0f) {
+    if (el.AREA < 0.0f) {
+      en = ": negative area.";
+      ro = ": arie negativa.";
+    } else if (el.AREA == 0.0f && el.N0 != 0.0f) {
       en = ": initial axial force without area.";
       ro = ": forta axiala initiala fara arie.";
     } else if (initialStress(el) < 0.0f && model::ELEMTYPE(e) == 1) {
@@ -371,6 +433,28 @@ void refuseUnusableData() {
     bad = true;
   }
   if (bad) stopGeometry();
+}
+
+// Elements without area are accepted (they carry nothing); the console names
+// them as ranges, lines of at most 80 characters.
+void warnWithoutArea() {
+  const auto& m = M();
+  std::string line = tr(" * Warning: elements without area:", " * Atentie: elemente fara arie:");
+  bool any = false;
+  static const Format F("(A)");
+  for (int e = 1; e <= m.NEL; ++e) {
+    if (m.ELEMS(e).AREA != 0.0f || (e > 1 && m.ELEMS(e - 1).AREA == 0.0f)) continue;
+    int last = e;
+    while (last < m.NEL && m.ELEMS(last + 1).AREA == 0.0f) last = last + 1;
+    const std::string range = " " + std::to_string(e) + (last > e ? "-" + std::to_string(last) : "");
+    if (line.size() + range.size() > 80) {
+      fileio::writef(CON, F, {line});
+      line = "  ";
+    }
+    line += range;
+    any = true;
+  }
+  if (any) fileio::writef(CON, F, {line});
 }
 
 void strainBreakpoints() {
@@ -426,6 +510,7 @@ void DAT(int& NMAT) {
   }
   secondPass();
   refuseUnusableData();
+  warnWithoutArea();
   strainBreakpoints();
   model::writeNei();
   model::writeElem0();

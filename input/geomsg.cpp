@@ -28,13 +28,15 @@ void reportError(const std::string& line) {
   fileio::writef(fileio::CON, F, {line});
 }
 
+void reportRecord(Section s, int record, const std::string& what) {
+  reportError(std::string(tr("** ERROR: ", "** EROARE: ")) + sectionName(s) + tr(", record ", ", inregistrarea ") +
+              std::to_string(record) + ": " + what);
+}
+
 void reportRange(Section s, int record, bool node, long long value, int limit) {
-  const std::string line =
-      std::string(tr("** ERROR: ", "** EROARE: ")) + sectionName(s) + tr(", record ", ", inregistrarea ") +
-      std::to_string(record) + ": " + (node ? tr("Node ", "Nodul ") : tr("Element ", "Elementul ")) +
-      std::to_string(value) + tr(" out of range 1 to ", " in afara domeniului 1 la ") + std::to_string(limit) +
-      ".";
-  reportError(line);
+  reportRecord(s, record,
+               (node ? tr("Node ", "Nodul ") : tr("Element ", "Elementul ")) + std::to_string(value) +
+                   tr(" out of range 1 to ", " in afara domeniului 1 la ") + std::to_string(limit) + ".");
 }
 
 void stopGeometry() { fileio::stop(" * Geometry File: STOP", STOP_STATUS); }

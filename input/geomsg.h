@@ -21,6 +21,10 @@ enum class Section { RESTRAINTS, SUPPORTS, NODES, TOPOLOGY, GROUPS };
 // One error line, in the Output File and then on the console.
 void reportError(const std::string& line);
 
+// One error line about record `record` (counted from 1 within its section):
+// the section, the record number and `what`.
+void reportRecord(Section s, int record, const std::string& what);
+
 // Record `record` (counted from 1 within its section) holds `value`, a node
 // (or element) number outside 1..limit: one line in the Output File and on
 // the console.
