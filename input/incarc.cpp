@@ -44,6 +44,9 @@ const Reject BAD_LNIT{" * Invalid Value for LNIT: ", " * Valoare invalida pt. LN
 const Reject BAD_KOD{" * Invalid Value for KOD: ", " * Valoare invalida pt. KOD: ",
                      " INCARC: Invalid Value for KOD"};
 const Reject BAD_DT{" * Invalid Value for DT: ", " * Valoare invalida pt. DT: ", " INCARC: Invalid Value for DT"};
+const Reject BAD_EPS{" * Invalid Value for EPS: ", " * Valoare invalida pt. EPS: ", " INCARC: Invalid Value for EPS"};
+const Reject BAD_TT{" * Invalid Value for TT: ", " * Valoare invalida pt. TT: ", " INCARC: Invalid Value for TT"};
+const Reject BAD_TTK{" * Invalid Value for TTK: ", " * Valoare invalida pt. TTK: ", " INCARC: Invalid Value for TTK"};
 // The node messages stay short: a free-format line holds 80 characters.
 const Reject BAD_NODES_DV{" * Node indices out of range (initial conditions):",
                           " * Indici de nod invalizi (conditii initiale):", " INCARC: Node indices out of range"};
@@ -102,11 +105,16 @@ void readControl() {
   if (m.IDAMP < 0 || m.IDAMP > 4) reject(BAD_IDAMP, m.IDAMP);
 
   fileio::read(INC, {m.EPS, m.LNIT});
+  // A negative tolerance is never met: every step would run all iterations.
+  if (!(m.EPS >= 0.0f)) reject(BAD_EPS, m.EPS);
   if (m.LNIT < 1) reject(BAD_LNIT, m.LNIT);
 
   fileio::read(INC, {m.KOD, m.DT, m.TT, m.IMASS, m.G, m.IPRINT, m.TTK});
   if (m.KOD < -2) reject(BAD_KOD, m.KOD);
   if (!(m.DT > 0.0f)) reject(BAD_DT, m.DT);
+  // A negative response or history time analyses or prints nothing.
+  if (!(m.TT >= 0.0f)) reject(BAD_TT, m.TT);
+  if (!(m.TTK >= 0.0f)) reject(BAD_TTK, m.TTK);
   if (m.IMASS < 0 || m.IMASS > 2) takeBothMasses();
   if (m.TT < m.TTK) m.TTK = m.TT;
 }
@@ -272,6 +280,7 @@ void INCARC(int ICASE) {
 
   if (nerr > 0) boxAndEnd("Invalid Mass Model !", "Model de masa invalid !");
   if (diamError) boxAndEnd("Errors in Element Indices for Diameters !", "Erori in indicii de element pentru diametre !");
+  CHECKSPACE();
   model::writeCm();
 }
 
