@@ -97,8 +97,12 @@ float readModel() {
   return start;
 }
 
-// Every loading case; returns whether one was analysed and the status of the last.
-bool runCases(float& status) {
+// Exit status of a run in which a factorisation ended a loading case.
+constexpr int FACTORISATION_FAILED = 4;
+
+// Every loading case; returns whether one was analysed, the status of the
+// last and whether a factorisation failed in any.
+bool runCases(float& status, bool& failed) {
   auto& m = M();
   bool analysed = false;
   m.ICASE = 0;
@@ -123,6 +127,7 @@ bool runCases(float& status) {
     writeDateBanner(CON, t);
     analysis::TIMELOOP(status);
     analysed = true;
+    failed = failed || status == -1.0f || status == -2.0f;
     if (status != 0.0f) {
       const float reached = static_cast<float>(m.IDT - 1) * m.DT;
       if (reached < m.TTK) m.TTK = reached;
@@ -208,8 +213,11 @@ void DRIVER() {
   STARTUP();
   const float start = readModel();
   float status = 0.0f;
-  const bool analysed = runCases(status);
+  bool failed = false;
+  const bool analysed = runCases(status, failed);
   endRun(start, analysed, status);
+  // The reports are written; a case that could not be solved is no success.
+  if (failed) fileio::stop("", FACTORISATION_FAILED);
 }
 
 void WRELASTIC(int unit) {

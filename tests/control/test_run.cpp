@@ -137,9 +137,11 @@ TEST(WholeRun, AbandonedCaseIsReportedUpToTheLastStepCompleted) {
 
 // Status -1 at step 0: TTK becomes -DT, so no step of motion history; the
 // extreme values are those of step 0, without the broken and slack lists.
+// The run ends as usual and then with a non-zero status: it is no success.
 TEST(WholeRun, FactorisationFailureAtStepZeroReportsStepZeroOnly) {
   Analysis run("hang", negativeMass(data("hang.inc")));
-  EXPECT_EQ(run.r.status, 0) << run.r.err;
+  EXPECT_GT(run.r.status, 0) << run.r.err;
+  EXPECT_TRUE(run.rez.ends_with("* STOP PROGRAM EXECUTION *\n")) << run.rez;
   EXPECT_NE(run.rez.find("STOP L*LT DECOMPOSITION"), std::string::npos);
   EXPECT_EQ(run.rez.find("   Step     0"), std::string::npos);
   EXPECT_NE(run.rez.find("\n    3 X        0.00000     (0.0)          0.00000     (0.0) "), std::string::npos);
@@ -303,7 +305,7 @@ TEST_P(Sound, PlayedWhenSwitchedOnByTheLastStatus) {
   setenv("PATH", (bin + ":" + saved).c_str(), 1);
   testrun::Result r = box.run({dat, "hang.inc"}, std::string(c.answer));
   setenv("PATH", saved.c_str(), 1);
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status == 0, !c.failing) << r.err;
   const std::string played = testrun::slurp(log);
   EXPECT_EQ(played, *c.played ? box.exeDir() + "/Wav/" + c.played + "\n" : "");
 }
