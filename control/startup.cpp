@@ -3,6 +3,7 @@
 #include "control/startup.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "control/banners.h"
@@ -33,11 +34,28 @@ std::string absolute(const std::string& name) {
   return M().STARTDIR.trim() + "/" + name;
 }
 
+// A path longer than its field would be cut where it no longer names the
+// same file or folder: the run ends instead, naming the path and the limit.
+std::string fitting(const std::string& path, std::size_t limit, const char* what) {
+  if (path.size() > limit)
+    fileio::stop(std::string(" * ") + what + " is longer than " + std::to_string(limit) + " characters: " + path,
+                 1);
+  return path;
+}
+
+// A folder named where a file is expected is said to be one.
+void noteFolder(const std::string& path) {
+  if (!path.empty() && platform::isDirectory(path)) {
+    static const Format F("(A)");
+    fileio::writef(CON, F, {" * A folder, not a file: " + path});
+  }
+}
+
 // The chooser's own file-name buffer is kept from one use to the next.
 void choose(std::string& buffer, const char* description, const char* pattern, const char* ext,
             const char* title, const std::string& folder, Path& path) {
   platform::chooseFile(folder, {{description, pattern}}, 1, ext, title, buffer);
-  path = buffer;
+  path = fitting(buffer, Path::size(), "The chosen file's path");
 }
 
 void readLanguageFile(char& letter, bool& given) {
@@ -62,12 +80,15 @@ void chooseFiles(char& letter, bool& given) {
     return;
   }
   // Relative names are taken from the start directory.
-  m.DATFILE = absolute(platform::arg(1));
+  const std::size_t limit = Path::size();
+  m.DATFILE = fitting(absolute(platform::arg(1)), limit, "The Geometry File's path");
+  noteFolder(m.DATFILE.trim());
   if (!fileio::exists(m.DATFILE.trim())) SELDAT(m.DATFILE);
   const std::string inc = platform::arg(2);
   const bool bare = inc.find('/') == std::string::npos;
   if (!fileio::exists(bare ? inc : absolute(inc))) {
-    m.INCFILE = inc;
+    noteFolder(bare ? inc : absolute(inc));
+    m.INCFILE = fitting(inc, limit, "The Loading File's path");
     SELINC(m.INCFILE);
     return;
   }
@@ -76,7 +97,7 @@ void chooseFiles(char& letter, bool& given) {
   given = letter != ' ';
   // A bare name is taken from the folder of the Geometry File.
   const std::string dat = m.DATFILE.trim();
-  m.INCFILE = bare ? prefix(dat, lastSlash(dat)) + inc : absolute(inc);
+  m.INCFILE = fitting(bare ? prefix(dat, lastSlash(dat)) + inc : absolute(inc), limit, "The Loading File's path");
 }
 
 void setLanguage(char letter) {
@@ -85,10 +106,14 @@ void setLanguage(char letter) {
   m.LANGNAME = m.LANGRO ? "Romanian" : "English";
 }
 
+// The extension is the part after the last dot of the file name: a dot in a
+// folder's name never cuts the path.
 void setOutputName() {
   auto& m = M();
   const std::string inc = m.INCFILE.trim();
-  m.REZFILE = prefix(inc, fileio::indexBack(inc, ".")) + "rez";
+  const int slash = lastSlash(inc);
+  const int dot = fileio::indexBack(inc.substr(static_cast<std::size_t>(slash)), ".");
+  m.REZFILE = fitting((dot > 0 ? prefix(inc, slash + dot) : "") + "rez", Path::size(), "The Output File's path");
 }
 
 void consoleBanners(const platform::ClockTime& t) {
@@ -108,11 +133,37 @@ std::string namePart(const std::string& path) {
   return prefix(name, 255);
 }
 
-// One line typed on the console, its first 248 characters, trimmed.
+// The name part as a folder name: ".", "..", an empty name or one holding a
+// separator would put the working directory, and the deletion of its work
+// files, somewhere else than a folder of its own in the root.
+std::string workName(const std::string& inc) {
+  const std::string name = namePart(inc);
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos)
+    fileio::stop(" * The Loading File's name \"" + name + "\" cannot name a working directory: " + inc, 1);
+  return name;
+}
+
+// The Output File is written from its start: it must be neither input file.
+void refuseOverwrite() {
+  const auto& m = M();
+  const std::string rez = m.REZFILE.trim();
+  const std::pair<std::string, const char*> inputs[] = {{m.DATFILE.trim(), "Geometry File"},
+                                                         {m.INCFILE.trim(), "Loading File"}};
+  for (const auto& [file, what] : inputs)
+    if (platform::sameFile(rez, file))
+      fileio::stop(std::string(" * The Output File would overwrite the ") + what + ": " + rez, 1);
+}
+
+// One line typed on the console, trimmed. A line longer than 248 characters
+// is said to be so and counts as a folder that cannot be created.
 std::string typedLine() {
-  fileio::FText<DIRLEN> line;
+  fileio::FText<DIRLEN + 1> line;
   fileio::readLine(CON, line);
-  return line.trim();
+  const std::string typed = line.trim();
+  if (typed.size() <= DIRLEN) return typed;
+  static const Format F("(A)");
+  fileio::writef(CON, F, {" * The folder is longer than 248 characters: " + typed});
+  return "";
 }
 
 bool create(const std::string& dir) { return !dir.empty() && platform::makeDir(dir); }
@@ -166,7 +217,7 @@ void DATFILEDLG(std::string& file, bool& result, const std::string& title) {
 
 void MKWORKDIR(const std::string& name, Path& workdir) {
   const std::string root = workRoot();
-  std::string dir = prefix(root + "/" + fileio::FText<DIRLEN>(name).trim() + "/", DIRLEN);
+  std::string dir = fitting(root + "/" + name + "/", DIRLEN, "The working directory");
   const char* status = nullptr;
   for (;;) {
     if (platform::fileExists(dir)) {
@@ -192,7 +243,7 @@ void MKWORKDIR(const std::string& name, Path& workdir) {
 
 void STARTUP() {
   auto& m = M();
-  m.STARTDIR = platform::currentDir();
+  m.STARTDIR = fitting(platform::currentDir(), Path::size(), "The start folder");
   const std::string start = m.STARTDIR.trim();
   const int p = lastSlash(start);
   m.EXEDIR = prefix(start, fileio::indexBack(prefix(start, p - 1), "/")) + "Exe";
@@ -206,16 +257,18 @@ void STARTUP() {
   setOutputName();
   consoleBanners(t);
 
-  MKWORKDIR(namePart(m.INCFILE.trim()), m.WORKDIR);
+  MKWORKDIR(workName(m.INCFILE.trim()), m.WORKDIR);
   if (!platform::setCurrentDir(m.WORKDIR.trim()))
     fileio::stop(" * The working directory cannot be entered: " + m.WORKDIR.trim(), 1);
 
   if (!fileio::open(1, m.DATFILE.trim(), fileio::Status::OLD, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED,
                     0, true)) {
+    noteFolder(m.DATFILE.trim());
     platform::messageBox("Not opened: " + m.DATFILE.trim(), "VEK Error Message", platform::Buttons::OK);
     SELDAT(m.DATFILE);
     fileio::open(1, m.DATFILE.trim(), fileio::Status::OLD, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED);
   }
+  refuseOverwrite();
   fileio::open(2, m.REZFILE.trim(), fileio::Status::UNKNOWN, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED);
   if (!given) {
     static const Format S8("(A,/)");
@@ -228,6 +281,7 @@ void OPENINC() {
   if (fileio::open(1, m.INCFILE.trim(), fileio::Status::OLD, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED,
                    0, true))
     return;
+  noteFolder(m.INCFILE.trim());
   platform::messageBox("Not opened: " + m.INCFILE.trim(), "VEK Error Message", platform::Buttons::OK);
   SELINC(m.INCFILE);
   fileio::open(1, m.INCFILE.trim(), fileio::Status::OLD, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED);

@@ -55,6 +55,8 @@ bool makeDir(const std::string& path);       // one folder whose parent exists
 long long freeSpace(const std::string& folder);
 long long fileSize(const std::string& path);
 long long memorySize();  // bytes of physical memory, -1 when unknown
+// Both paths name one existing file (links followed).
+bool sameFile(const std::string& a, const std::string& b);
 // Deletes the regular, writable, non-hidden files of the current directory
 // whose names match the wildcard pattern ('*' and '?').
 bool deleteMatching(const std::string& pattern);
@@ -104,6 +106,7 @@ struct Hooks {
   std::function<void(const std::string&)> sound;       // records playWav
   std::function<void(const std::string&)> editor;      // records editFileAndWait
   std::function<long long(const std::string&)> freeSpace;  // replaces the file system's figure
+  std::function<long long()> memory;                      // replaces the physical memory
 };
 Hooks& hooks();
 void resetHooks();

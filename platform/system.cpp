@@ -124,7 +124,13 @@ long long freeSpace(const std::string& folder) {
   return ec ? -1 : static_cast<long long>(s.available);
 }
 
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  return statOf(a, sa) && statOf(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 long long memorySize() {
+  if (hooks().memory) return hooks().memory();
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long size = ::sysconf(_SC_PAGESIZE);
   return pages > 0 && size > 0 ? static_cast<long long>(pages) * size : -1;

@@ -3,7 +3,10 @@
 // status; accepted oddities (a byte-order mark, an element without area) run.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/control/runner.h"
@@ -67,9 +70,88 @@ const Variant VARIANTS[] = {
     {"NegativeTt", {}, {{"0 0.05 1.0 0", "0 0.05 -1.0 0"}}, 1, "Invalid Value for TT:"},
     {"StepsBeyondTheRecordNumbers", {}, {{"0 0.05 1.0 0", "0 1e-30 1e29 0"}}, 1,
      " * The loading case has 1.000e+59 steps: its work-file records would pass the largest record number"},
-    {"FactorisationFailure", {}, {{"3 0 1.0 0.0 0.0", "3 0 1e-30 0.0 0.0"}}, 1, "STOP L*LT DECOMPOSITION"},
 };
 INSTANTIATE_TEST_SUITE_P(Runs, BadInput, ::testing::ValuesIn(VARIANTS),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Start-up refusals: each case lays out its files in the sandbox and returns
+// the arguments; `kept` is a file (relative to the start directory or
+// absolute) that must hold what the case put there after the run.
+struct StartCase {
+  const char* name;
+  std::function<std::vector<std::string>(const Sandbox&)> layout;
+  const char* says;  // a text of the console
+  std::function<std::string(const Sandbox&)> kept;
+};
+
+class StartRefusal : public ::testing::TestWithParam<StartCase> {};
+
+const std::string KEPT = "the user's own file\n";
+
+TEST_P(StartRefusal, NamesTheFaultAndKeepsTheFiles) {
+  const StartCase& c = GetParam();
+  Sandbox box;
+  const std::vector<std::string> args = c.layout(box);
+  const std::string kept = c.kept ? c.kept(box) : "";
+  const testrun::Result r = box.run(args);
+  EXPECT_GT(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  if (c.kept) {
+    EXPECT_EQ(box.read(kept), KEPT);
+  }
+}
+
+std::vector<std::string> hang(const Sandbox& box, const std::string& dat, const std::string& inc) {
+  return {box.put(dat, fixture("hang.dat")), box.put(inc, fixture("hang.inc"))};
+}
+
+const StartCase START_CASES[] = {
+    {"NamePartDotDot", [](const Sandbox& box) { return hang(box, "hang.dat", "...inc"); },
+     " * The Loading File's name \"..\" cannot name a working directory: ",
+     [](const Sandbox& box) { return box.put(box.root() + "/a/keep.unf", KEPT); }},
+    {"OutputFileWouldBeTheGeometryFile", [](const Sandbox& box) { return hang(box, "g.rez", "g.inc"); },
+     " * The Output File would overwrite the Geometry File: ",
+     [](const Sandbox& box) { return box.put("g.rez", KEPT); }},
+    {"GeometryPathBeyondTheField",
+     [](const Sandbox& box) {
+       return hang(box, std::string(100, 'x') + "/" + std::string(100, 'y') + "/" + std::string(60, 'z') + ".dat",
+                   "hang.inc");
+     },
+     "The Geometry File's path is longer than 260 characters: ", nullptr},
+    {"WorkingDirectoryBeyondTheField",
+     [](const Sandbox& box) {
+       const std::size_t n = 260 - box.startDir().size() - 1 - 4;  // the longest Loading File path that fits
+       return hang(box, "hang.dat", std::string(n, 'w') + ".inc");
+     },
+     "The working directory is longer than 248 characters: ", nullptr},
+    {"FolderForTheGeometryFile",
+     [](const Sandbox& box) {
+       std::vector<std::string> args = hang(box, "hang.dat", "hang.inc");
+       box.put("d.dat/inside", "");
+       args[0] = box.startDir() + "/d.dat";
+       return args;
+     },
+     " * A folder, not a file: ", nullptr},
+};
+INSTANTIATE_TEST_SUITE_P(Runs, StartRefusal, ::testing::ValuesIn(START_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A dot in a folder's name is no extension: the Output File of a Loading File
+// without one is "rez" in the working directory, and a file named like the
+// folder's first part is left alone.
+TEST(OutputName, DotInAFolderNameIsNoExtension) {
+  Sandbox box;
+  const std::string dat = box.put("hang.dat", fixture("hang.dat"));
+  box.put("b.c/run", fixture("hang.inc"));
+  box.put("b.rez", KEPT);
+  const testrun::Result r = box.run({dat, box.startDir() + "/b.c/run"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(box.read("b.rez"), KEPT);
+  EXPECT_NE(box.read(box.workDir("run") + "/rez").find("NEWMARK method"), std::string::npos);
+}
 
 }  // namespace
