@@ -70,24 +70,7 @@ float readModel() {
   writeDateBanner(CON, t);
   writeDateBanner(2, t);
   writeProgramBanner(2);
-
-  input::READHEAD();
-  input::CHECK1();
-  input::READUNITS();
-  model::allocElems();
-  input::COUNTEQ();
-  model::allocEqmap();
-  input::EQTABLE();
-  input::NUMBEREQ();
-  model::initElems();
-  openNodeWorkFiles();
-  int nmat = 0;
-  input::DAT(nmat);
-  if (m.LANGRO)
-    reports::ECHOSTRRO(nmat);
-  else
-    reports::ECHOSTREN(nmat);
-  fileio::close(1);
+  readGeometry();
 
   OPENINC();
   static const Format L4("(/,A,A)");
@@ -196,6 +179,26 @@ void endRun(float start, bool analysed, float status) {
 }
 
 }  // namespace
+
+void readGeometry() {
+  input::READHEAD();
+  input::CHECK1();
+  input::READUNITS();
+  model::allocElems();
+  input::COUNTEQ();
+  model::allocEqmap();
+  input::EQTABLE();
+  input::NUMBEREQ();
+  model::initElems();
+  openNodeWorkFiles();
+  int nmat = 0;
+  input::DAT(nmat);
+  if (M().LANGRO)
+    reports::ECHOSTRRO(nmat);
+  else
+    reports::ECHOSTREN(nmat);
+  fileio::close(1);
+}
 
 float elapsedSeconds(float start, int hour, int minute, int second, int hundredth) {
   float e = static_cast<float>(3600 * hour) - start;
