@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/platform.h"
 #include "fileio/fileio.h"
 #include "input/incunits.h"
 #include "input/loading.h"
 #include "model/model.h"
+#include "platform/platform.h"
 
 namespace input {
 
@@ -39,7 +39,8 @@ std::string figure(double v) {
 // The bytes that the case's work files already hold and will overwrite.
 long long heldBytes() {
   long long held = 0;
-  for (const char* f : {"u01.unf", "u2.unf", "u3.unf", "el.unf"}) held += std::max(0LL, platform::fileSize(f));
+  for (const char* f : {"u01.unf", "u2.unf", "u3.unf", "el.unf"})
+    held += std::max(0LL, platform::fileSize(f));
   return held;
 }
 
@@ -49,7 +50,8 @@ void CHECKSPACE() {
   const auto& m = M();
   // Steps 0 to the last one, IDT*DT <= TT + DT/2, the time loop's end.
   const double steps =
-      std::floor((static_cast<double>(m.TT) + 0.5 * static_cast<double>(m.DT)) / static_cast<double>(m.DT)) + 1.0;
+      std::floor((static_cast<double>(m.TT) + 0.5 * static_cast<double>(m.DT)) / static_cast<double>(m.DT)) +
+      1.0;
   const double ngl = m.NGL;
   const double nodeBytes = (m.METHOD == 1 ? 16.0 : 12.0) * ngl;  // "u01.unf", "u2.unf" and, X.KV., "u3.unf"
   const double elemBytes = 4.0 * ngl + 28.0;                     // "el.unf"
@@ -63,8 +65,8 @@ void CHECKSPACE() {
   const double have = static_cast<double>(avail) + static_cast<double>(heldBytes());
   if (need > have)
     refuse(tr(" * The work files of the loading case need ", " * Fisierele de lucru ale cazului necesita ") +
-           figure(need) + tr(" bytes; the working folder has ", " octeti; directorul de lucru are ") + figure(have) +
-           tr(" bytes for them.", " octeti pentru ele."));
+           figure(need) + tr(" bytes; the working folder has ", " octeti; directorul de lucru are ") +
+           figure(have) + tr(" bytes for them.", " octeti pentru ele."));
 }
 
 }  // namespace input
