@@ -1,14 +1,11 @@
-// Banded L*Lt factorisation and solution. The band of the partly reduced
-// matrix is built in BAND itself: row j keeps its entries at offsets
-// col - j + 1, the same place in which its factor row is stored, so the
-// triangular window of the rows still being reduced moves down the diagonal
-// by index arithmetic alone. Every entry receives the same operations, in the
-// same order, as in a separate window.
+// Banded L*Lt factorisation and solution: the entries, the failure reports and
+// the substitutions; the reduction itself is in bandkernel.cpp.
 #include "analysis/band.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/bandkernel.h"
 #include "analysis/damping.h"
 #include "analysis/entries.h"
 #include "fileio/fileio.h"
@@ -21,17 +18,6 @@ using model::Mat2;
 using model::Vec1;
 
 namespace {
-
-constexpr REAL PIVLIM = 1.0E-12f;
-
-// dst(k) := dst(k) - src(k)*u, k = 0..n-1: one row of the reduction.
-// Element by element, so the vector forms give the same values as the scalar
-// one; compiled for the wider vector units as well, chosen at load time.
-[[gnu::target_clones("avx2", "default"),
-  gnu::optimize("tree-loop-vectorize", "vect-cost-model=dynamic")]] void
-reduceRow(REAL* __restrict dst, const REAL* __restrict src, REAL u, int n) {
-  for (int k = 0; k < n; ++k) dst[k] = dst[k] - src[k] * u;
-}
 
 // Entry of the effective matrix CM*M + CK*K + CC*C; the mass matrix alone at
 // step 0. The dense path serves the other damping types after step 0.
@@ -85,33 +71,7 @@ int bandFactor(const std::function<REAL(int, int)>& E, int NEQ, int MB, Mat2<REA
     d = 0.0f;
     return 1;
   }
-  const auto col = [&](int i) {
-    return BAND.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(MB);
-  };
-  // The window of row 1, then at each later row its new last column.
-  for (int r = 1; r <= std::min(MB, NEQ); ++r)
-    for (int c = 1; c <= MB - r + 1 && r + c - 1 <= NEQ; ++c) col(r)[c - 1] = E(r, r + c - 1);
-  for (int i = 1; i <= NEQ; ++i) {
-    const int last = i + MB - 1;
-    if (i > 1 && last <= NEQ)
-      for (int r = 1; r <= MB; ++r) col(i + r - 1)[MB - r] = E(i + r - 1, last);
-    REAL* U = col(i);
-    d = U[0];
-    // The last pivot is tested too: a massless last equation would otherwise
-    // divide by zero in the solution.
-    if (!(d >= PIVLIM)) {  // a pivot that is not a number fails too
-      std::fill(U, BAND.data() + BAND.count(), 0.0f);
-      return i;
-    }
-    if (i == NEQ) break;  // the last row keeps its pivot unrooted
-    const REAL s = std::sqrt(d);
-    for (int c = 0; c < MB; ++c) U[c] = U[c] / s;
-    for (int p = 1; p <= MB - 1 && i + p <= NEQ; ++p) {
-      const REAL u = U[p];
-      if (u != 0.0f) reduceRow(col(i + p), U + p, u, MB - p);
-    }
-  }
-  return 0;
+  return blockedBandFactor(E, NEQ, MB, BAND.data(), d);
 }
 
 void BANDFACT(const int& KREC, float& STATUS, Mat2<REAL>& BAND) {

@@ -17,6 +17,7 @@
 #include "analysis/damping.h"
 #include "analysis/entries.h"
 #include "fileio/fileio.h"
+#include "platform/fpmode.h"
 #include "reports/helpers.h"
 #include "reports/matdump.h"
 
@@ -64,6 +65,23 @@ void multiplier(Mat2<REAL>& A, int i, int p, int mlo) {
   double S = 0.0;
   for (int m = mlo; m <= p - 1; ++m) S = S + static_cast<double>(A(i, m)) * static_cast<double>(A(m, p));
   A(i, p) = static_cast<REAL>((static_cast<double>(A(i, p)) - S) / static_cast<double>(A(p, p)));
+}
+
+// The elimination with half bandwidth w; 0, or the step whose pivot failed.
+int eliminate(Mat2<REAL>& A, int N, Vec1<int>& IPERM, int w) {
+  const platform::SubnormalsFlushed flush;  // the arithmetic mode of the factorisations
+  for (int p = 1; p <= N; ++p) {
+    if (p < N) LUPIVOT(A, N, IPERM, p, std::min(N, p + w));
+    if (p > 1) urow(A, p, std::min(N, p + 2 * w), 2 * w);
+    // Every pivot is tested, the last one too: a zero last pivot would give
+    // infinite or not-a-number results.
+    if (!(std::fabs(A(p, p)) >= PIVTOL)) return p;  // a pivot that is not a number fails too
+    const int mlo = std::max(1, p - 2 * w);
+    const int imax = std::min(N, p + w);
+    for (int i = p + 1; i <= imax; ++i) multiplier(A, i, p, mlo);
+    for (int i = imax + 1; i <= N; ++i) multiplier(A, i, p, p);  // a zero over the pivot
+  }
+  return 0;
 }
 
 }  // namespace
@@ -116,22 +134,10 @@ void LUDECOMP(Mat2<REAL>& A, const int& N, Vec1<int>& IPERM, bool& IERR, const i
   const int MB = M().MB;
   const int w = (MB >= 1 && MB <= N) ? MB - 1 : N - 1;
   for (int i = 1; i <= N; ++i) IPERM(i) = i;
-  for (int p = 1; p <= N; ++p) {
-    if (p < N) LUPIVOT(A, N, IPERM, p, std::min(N, p + w));
-    if (p > 1) urow(A, p, std::min(N, p + 2 * w), 2 * w);
-    // Every pivot is tested, the last one too: a zero last pivot would give
-    // infinite or not-a-number results.
-    if (!(std::fabs(A(p, p)) >= PIVTOL)) {  // a pivot that is not a number fails too
-      LUFAIL(PIVTOL, p, A(p, p), IDT, LANG);
-      IERR = true;
-      return;
-    }
-    const int mlo = std::max(1, p - 2 * w);
-    const int imax = std::min(N, p + w);
-    for (int i = p + 1; i <= imax; ++i) multiplier(A, i, p, mlo);
-    for (int i = imax + 1; i <= N; ++i) multiplier(A, i, p, p);  // a zero over the pivot
-  }
-  IERR = false;
+  const int p = eliminate(A, N, IPERM, w);
+  if (p == 0) return;
+  LUFAIL(PIVTOL, p, A(p, p), IDT, LANG);
+  IERR = true;
 }
 
 void LUFAIL(const REAL& tol, const int& row, const REAL& pivot, const int& IDT, const bool& LANG) {

@@ -123,6 +123,52 @@ TEST(WholeRun, SpaceXkvCase) {
   expectGolden(masked(run.rez, run.box), "tripod.rez");
 }
 
+// The tripod case with structural damping, on the dense path.
+std::string denseTripod() {
+  std::string inc = data("tripod.inc");
+  const std::string none = "0                      no damping";
+  inc.replace(inc.find(none), none.size(), "2");
+  const std::string end = "END initial conditions\n";
+  return inc.insert(inc.find(end) + end.size(), "0.5\n0.02\n");
+}
+
+// The golden runs, and the tripod on the dense path, with subnormal values
+// flushed in the factorisations (the program's mode) and with them kept: the
+// same Output File and the same work files, byte for byte.
+struct ModeCase {
+  const char* name;
+  const char* model;
+  std::string (*inc)();
+};
+
+class SubnormalMode : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(SubnormalMode, FlushedAndKeptGiveTheSameFiles) {
+  const ModeCase& c = GetParam();
+  Analysis flushed(c.model, c.inc());
+  setenv("VELKOR_KEEP_SUBNORMALS", "1", 1);
+  Analysis kept(c.model, c.inc());
+  unsetenv("VELKOR_KEEP_SUBNORMALS");
+  EXPECT_EQ(flushed.r.status, 0) << flushed.r.err;
+  EXPECT_EQ(masked(flushed.rez, flushed.box), masked(kept.rez, kept.box));
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(flushed.work())) {
+    const std::string name = e.path().filename().string();
+    // The summary names the files by their folders: each run has its own.
+    EXPECT_EQ(masked(testrun::slurp(e.path().string()), flushed.box), masked(testrun::slurp(kept.work(name)), kept.box))
+        << name;
+    ++files;
+  }
+  EXPECT_GT(files, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SubnormalMode,
+    ::testing::Values(ModeCase{"Hang", "hang", [] { return data("hang.inc"); }},
+                      ModeCase{"Tripod", "tripod", [] { return data("tripod.inc"); }},
+                      ModeCase{"TripodDense", "tripod", denseTripod}),
+    [](const ::testing::TestParamInfo<ModeCase>& p) { return std::string(p.param.name); });
+
 // NO to the broken-element question abandons the case at step 10 (t = 0.5):
 // both reports stop at step 9, before the rupture.
 TEST(WholeRun, AbandonedCaseIsReportedUpToTheLastStepCompleted) {

@@ -1,0 +1,24 @@
+// The reduction of a symmetric band to its L*Lt factor, in blocks of rows.
+// BAND holds row i of U = Lt at BAND + (i-1)*MB, its entry (i, i+k) at [k].
+// Every entry receives the updates U(m,c)*U(m,r) of the rows m before it in
+// ascending order, each product rounded and then subtracted, and none where
+// U(m,r) is an exact zero: the same bits as a reduction row after row.
+#pragma once
+#include <functional>
+
+#include "model/model.h"
+
+namespace analysis {
+
+// Bands at least this wide are reduced on all cores (the rows below a block
+// shared among the threads); narrower ones on the calling thread alone.
+constexpr int TEAM_MB = 160;
+
+// E(row, col) gives the matrix entries, each called once, before any update
+// of its place. BAND (MB*NEQ values) is zero on entry. Returns 0, or the row
+// whose reduced pivot d is below 1.0E-12 or not a number; BAND then holds
+// the rows before it and zeros from it on. NEQ >= 1, MB >= 1.
+int blockedBandFactor(const std::function<model::REAL(int, int)>& E, int NEQ, int MB, model::REAL* BAND,
+                      model::REAL& d);
+
+}  // namespace analysis

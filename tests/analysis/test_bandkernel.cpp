@@ -1,0 +1,140 @@
+// The blocked band reduction against the reduction row after row, bit for
+// bit: the whole band array, the failing row and its pivot. Both run in the
+// arithmetic mode of the factorisations (subnormals flushed); bands of
+// TEAM_MB and more are reduced on all cores.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/band.h"
+#include "analysis/bandkernel.h"
+#include "platform/fpmode.h"
+
+namespace {
+
+using model::Mat2;
+
+// The reduction row after row: row i is divided by the root of its pivot,
+// then each later row within the band takes its update from row i.
+int rowByRow(const std::function<float(int, int)>& E, int NEQ, int MB, Mat2<float>& BAND, float& d) {
+  const platform::SubnormalsFlushed flush;
+  std::fill(BAND.data(), BAND.data() + BAND.count(), 0.0f);
+  const auto col = [&](int i) { return BAND.data() + static_cast<std::size_t>(i - 1) * MB; };
+  for (int r = 1; r <= std::min(MB, NEQ); ++r)
+    for (int c = 1; c <= MB - r + 1 && r + c - 1 <= NEQ; ++c) col(r)[c - 1] = E(r, r + c - 1);
+  for (int i = 1; i <= NEQ; ++i) {
+    const int last = i + MB - 1;
+    if (i > 1 && last <= NEQ)
+      for (int r = 1; r <= MB; ++r) col(i + r - 1)[MB - r] = E(i + r - 1, last);
+    float* U = col(i);
+    d = U[0];
+    if (!(d >= 1.0E-12f)) {
+      std::fill(U, BAND.data() + BAND.count(), 0.0f);
+      return i;
+    }
+    if (i == NEQ) break;
+    const float s = std::sqrt(d);
+    for (int c = 0; c < MB; ++c) U[c] = U[c] / s;
+    for (int p = 1; p <= MB - 1 && i + p <= NEQ; ++p) {
+      const float u = U[p];
+      if (u != 0.0f) {
+        float* dst = col(i + p);
+        const float* src = U + p;
+        for (int k = 0; k < MB - p; ++k) dst[k] = dst[k] - src[k] * u;
+      }
+    }
+  }
+  return 0;
+}
+
+enum class Kind { Dense, Zeros, Tiny, Fails, NaN };
+
+struct Case {
+  std::string name;
+  int neq, mb;
+  Kind kind;
+};
+
+// Upper band of a symmetric matrix, diagonally dominant unless the case
+// makes a pivot fail: Zeros has a third of the entries +0 and a sixth -0,
+// Tiny has off-diagonal entries near 1E-20 whose products are subnormal,
+// Fails a zero diagonal at two thirds of the rows, NaN one entry that is not
+// a number above the diagonal.
+std::vector<float> band(const Case& c) {
+  std::mt19937 rng(static_cast<unsigned>(c.neq * 131 + c.mb));
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  std::vector<float> A(static_cast<std::size_t>(c.neq) * c.mb, 0.0f);
+  for (int i = 0; i < c.neq; ++i)
+    for (int k = 1; k < c.mb && i + k < c.neq; ++k) {
+      float v = u(rng);
+      if (c.kind == Kind::Zeros) {
+        const float pick = u(rng);
+        if (pick < -0.33f) v = 0.0f;
+        if (pick > 0.66f) v = -0.0f;
+      }
+      if (c.kind == Kind::Tiny) v *= 1.0E-20f;
+      A[static_cast<std::size_t>(i) * c.mb + k] = v;
+    }
+  for (int i = 0; i < c.neq; ++i) {
+    float s = 1.0f;
+    for (int k = 1; k < c.mb; ++k) {
+      if (i + k < c.neq) s += std::fabs(A[static_cast<std::size_t>(i) * c.mb + k]);
+      if (i - k >= 0) s += std::fabs(A[static_cast<std::size_t>(i - k) * c.mb + k]);
+    }
+    A[static_cast<std::size_t>(i) * c.mb] = c.kind == Kind::Tiny ? 1.0f + u(rng) * 0.5f : s;
+  }
+  if (c.kind == Kind::Fails) A[static_cast<std::size_t>(2 * c.neq / 3) * c.mb] = 0.0f;
+  if (c.kind == Kind::NaN && c.neq > 1)
+    A[static_cast<std::size_t>(c.neq / 2) * c.mb + (c.mb > 1 && c.neq / 2 + 1 < c.neq ? 1 : 0)] =
+        std::numeric_limits<float>::quiet_NaN();
+  return A;
+}
+
+class BlockedReduction : public testing::TestWithParam<Case> {};
+
+TEST_P(BlockedReduction, EqualsTheRowByRowReductionBitForBit) {
+  const Case& c = GetParam();
+  const std::vector<float> A = band(c);
+  int calls = 0;
+  const auto E = [&](int r, int col) {
+    ++calls;
+    return A[static_cast<std::size_t>(r - 1) * c.mb + static_cast<std::size_t>(col - r)];
+  };
+  Mat2<float> blocked(c.mb, c.neq), plain(c.mb, c.neq);
+  float d1 = 7.0f, d2 = 7.0f;
+  const int r1 = analysis::bandFactor(E, c.neq, c.mb, blocked, d1);
+  const int r2 = rowByRow(E, c.neq, c.mb, plain, d2);
+  EXPECT_EQ(r1, r2);
+  EXPECT_EQ(std::memcmp(&d1, &d2, sizeof d1), 0) << d1 << " " << d2;
+  EXPECT_EQ(std::memcmp(blocked.data(), plain.data(), sizeof(float) * plain.count()), 0);
+  if (c.kind == Kind::Fails) {
+    EXPECT_EQ(r1, 2 * c.neq / 3 + 1);
+  } else if (c.kind == Kind::NaN) {
+    EXPECT_GT(r1, 0);
+  } else {
+    EXPECT_EQ(r1, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bands, BlockedReduction,
+    testing::Values(Case{"OneRow", 1, 1, Kind::Dense}, Case{"DiagonalOnly", 50, 1, Kind::Dense},
+                    Case{"NarrowBand", 100, 3, Kind::Dense}, Case{"BandWiderThanMatrix", 20, 45, Kind::Dense},
+                    Case{"OneBlockExactly", 32, 10, Kind::Dense}, Case{"BlockAndOneRow", 33, 33, Kind::Dense},
+                    Case{"WideBandOnAllCores", 400, analysis::TEAM_MB + 5, Kind::Dense},
+                    Case{"ExactAndNegativeZeros", 300, 40, Kind::Zeros},
+                    Case{"ZerosOnAllCores", 500, analysis::TEAM_MB + 20, Kind::Zeros},
+                    Case{"ZerosWiderThanMatrix", 30, 64, Kind::Zeros},
+                    Case{"SubnormalProductsOnAllCores", 400, analysis::TEAM_MB, Kind::Tiny},
+                    Case{"FailingPivot", 90, 12, Kind::Fails}, Case{"FailingPivotOnAllCores", 400, analysis::TEAM_MB + 3, Kind::Fails},
+                    Case{"FailingLastRow", 1, 1, Kind::Fails}, Case{"NotANumber", 120, 20, Kind::NaN},
+                    Case{"NotANumberOnAllCores", 400, analysis::TEAM_MB + 1, Kind::NaN},
+                    Case{"NotANumberWiderThanMatrix", 10, 30, Kind::NaN}),
+    [](const testing::TestParamInfo<Case>& p) { return p.param.name; });
+
+}  // namespace
