@@ -153,6 +153,9 @@ Records formatRecords(const Format& f, ItemSpan values, Params params = {}, cons
 
 void writef(int unit, const Format& f, Items values = {}, Params params = {});
 void writef(int unit, const Format& f, ItemSpan values, Params params = {});
+// Writes `line`, a record already formatted, `times` times (after ending an
+// open record): the bytes of as many statements that format it.
+void writeRepeated(int unit, std::string_view line, std::size_t times = 1);
 // Writes into a text variable: the single record fills it, blank-padded.
 std::string writes(const Format& f, Items values = {}, Params params = {});
 template <std::size_t N>

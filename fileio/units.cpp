@@ -1,6 +1,7 @@
 // The connection table: opening and closing units, text lines to files and
 // to the console, the "$" open records, and the two ways the run ends here
 // (stop and the layer's error message).
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -349,6 +350,25 @@ void writef(int unit, const Format& f, ItemSpan values, Params params) {
     r.column = out.column;
   }
   writeLines(unit, out.lines, ended);
+}
+
+void writeRepeated(int unit, std::string_view line, std::size_t times) {
+  if (times == 0) return;
+  endRecord(unit);
+  if (unit == CON) {
+    for (std::size_t k = 0; k < times; ++k) writeConsoleLine(std::string(line));
+    return;
+  }
+  Connection& c = detail::forWriting(unit, true);
+  const std::size_t size = line.size() + 2, per = std::max<std::size_t>(1, (64 * 1024) / size);
+  std::string block;
+  for (std::size_t k = 0; k < std::min(times, per); ++k) block.append(line).append("\r\n");
+  for (std::size_t left = times; left > 0;) {
+    const std::size_t n = std::min(left, per);
+    const std::string why = putBytes(c, block.data(), n * size);
+    if (!why.empty()) fail(why, unit);
+    left -= n;
+  }
 }
 
 }  // namespace fileio

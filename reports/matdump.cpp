@@ -51,12 +51,25 @@ void MATPRINT(const model::Mat2<float>& UB, std::string_view NAME) {
   static const fileio::Format T("(A,I<1>)");
   fileio::writef(10, T, {std::string(title) + unitText(stiff) + ");" + band, MB}, {INTWIDTH(MB)});
   static const fileio::Format R("(/,<1>(1P,G17.7))");
+  // Past the line that holds a row's last band place every value is 0: those
+  // lines are written as the text the format gives a line of c zeros, or of
+  // fewer at the end of the row.
+  const std::vector<float> zeros(static_cast<std::size_t>(c), 0.0f);
+  std::vector<std::string> zeroLine(static_cast<std::size_t>(c) + 1);
+  for (int k = 1; k <= c; ++k)
+    zeroLine[static_cast<std::size_t>(k)] =
+        fileio::formatRecords(R, {std::span<const float>(zeros.data(), static_cast<std::size_t>(k))}, {c}).lines[1];
   std::vector<float> row(static_cast<std::size_t>(std::max(NEQ, 0)));
   for (int i = 1; i <= NEQ; ++i) {
-    const int n = NEQ - i + 1;
-    std::fill(row.begin(), row.begin() + n, 0.0f);
-    for (int k = 1; k <= std::min(MB, n); ++k) row[static_cast<std::size_t>(k - 1)] = UB(k, i);
-    fileio::writef(10, R, {std::span<const float>(row.data(), static_cast<std::size_t>(n))}, {c});
+    const int n = NEQ - i + 1, b = std::min(MB, n);
+    const int k = std::min(n, (b + c - 1) / c * c);  // the values through the line of the last band place
+    std::fill(row.begin(), row.begin() + k, 0.0f);
+    for (int p = 1; p <= b; ++p) row[static_cast<std::size_t>(p - 1)] = UB(p, i);
+    const fileio::Records out =
+        fileio::formatRecords(R, {std::span<const float>(row.data(), static_cast<std::size_t>(k))}, {c});
+    for (const std::string& line : out.lines) fileio::writeRepeated(10, line);
+    fileio::writeRepeated(10, zeroLine[static_cast<std::size_t>(c)], static_cast<std::size_t>((n - k) / c));
+    if ((n - k) % c != 0) fileio::writeRepeated(10, zeroLine[static_cast<std::size_t>((n - k) % c)]);
   }
   fileio::close(10);
 }
