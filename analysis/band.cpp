@@ -64,14 +64,15 @@ void bandFailure(int row, REAL d) {
 
 int BANDIDX(const int& r, const int& c) { return (r - 1) * (2 * M().MB - r + 2) / 2 + c; }
 
-int bandFactor(const std::function<REAL(int, int)>& E, int NEQ, int MB, Mat2<REAL>& BAND, REAL& d) {
+int bandFactor(const std::function<REAL(int, int)>& E, int NEQ, int MB, Mat2<REAL>& BAND, REAL& d,
+               const BandPattern* places) {
   std::fill(BAND.data(), BAND.data() + BAND.count(), 0.0f);
   if (NEQ <= 0) return 0;
   if (MB < 1) {  // no band: nothing can stand on the diagonal
     d = 0.0f;
     return 1;
   }
-  return blockedBandFactor(E, NEQ, MB, BAND.data(), d);
+  return blockedBandFactor(E, NEQ, MB, BAND.data(), d, places);
 }
 
 void BANDFACT(const int& KREC, float& STATUS, Mat2<REAL>& BAND) {
@@ -79,7 +80,7 @@ void BANDFACT(const int& KREC, float& STATUS, Mat2<REAL>& BAND) {
   const auto& m = M();
   STATUS = 0.0f;
   REAL d = 0.0f;
-  const int row = bandFactor(effEntry, m.NEQ, m.MB, BAND, d);
+  const int row = bandFactor(effEntry, m.NEQ, m.MB, BAND, d, zeroElsewhere(effEntry));
   if (row == 0) return;
   bandFailure(row, d);
   STATUS = -1.0f;
@@ -89,7 +90,8 @@ void MASSFACT(float& STATUS, Mat2<REAL>& BAND) {
   const auto& m = M();
   STATUS = 0.0f;
   REAL d = 0.0f;
-  const int row = bandFactor([](int r, int c) { return MASSIJ(r, c); }, m.NEQ, m.MB, BAND, d);
+  const auto mass = [](int r, int c) { return MASSIJ(r, c); };
+  const int row = bandFactor(mass, m.NEQ, m.MB, BAND, d, zeroElsewhere(mass));
   if (row == 0) return;
   writePivotLine(2, row, d, false);
   writePivotLine(fileio::CON, row, d, false);

@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 
+#include "analysis/pattern.h"
 #include "model/model.h"
 
 namespace analysis {
@@ -26,6 +27,8 @@ void BANDSOLVE(model::Vec1<REAL>& RHS, const model::Mat2<REAL>& BAND);
 // matrix entries, each called once as it enters the band. Returns 0, or the
 // row whose reduced pivot d fell below the limit (BAND then holds the rows
 // before it).
-int bandFactor(const std::function<REAL(int, int)>& E, int NEQ, int MB, model::Mat2<REAL>& BAND, REAL& d);
+// With `places`, E is called at its neighbour pairs only.
+int bandFactor(const std::function<REAL(int, int)>& E, int NEQ, int MB, model::Mat2<REAL>& BAND, REAL& d,
+               const BandPattern* places = nullptr);
 
 }  // namespace analysis

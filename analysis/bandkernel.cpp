@@ -178,8 +178,8 @@ int teamSize(int NEQ, int MB) {
 
 class Reduction {
  public:
-  Reduction(const std::function<REAL(int, int)>& E, int NEQ, int MB, REAL* BAND)
-      : E_(E), NEQ_(NEQ), MB_(MB), BAND_(BAND), ldp_(((NB + MB - 1 + STRIP + LANES - 1) / LANES) * LANES),
+  Reduction(const std::function<REAL(int, int)>& E, int NEQ, int MB, REAL* BAND, const BandPattern* places)
+      : E_(E), places_(places), NEQ_(NEQ), MB_(MB), BAND_(BAND), ldp_(((NB + MB - 1 + STRIP + LANES - 1) / LANES) * LANES),
         P_(static_cast<std::size_t>(NB) * static_cast<std::size_t>(ldp_), 0.0f) {}
 
   int run(REAL& d) {
@@ -210,8 +210,13 @@ class Reduction {
 
   // The entries of the columns up to cmax not yet in the band.
   void load(int cmax) {
-    for (int c = loaded_ + 1; c <= cmax; ++c)
-      for (int r = std::max(1, c - MB_ + 1); r <= c; ++r) row(r)[c - r] = E_(r, c);
+    for (int c = loaded_ + 1; c <= cmax; ++c) {
+      if (places_ == nullptr) {
+        for (int r = std::max(1, c - MB_ + 1); r <= c; ++r) row(r)[c - r] = E_(r, c);
+        continue;
+      }
+      for (const int* r = places_->begin(c); r != places_->end(c) && *r <= c; ++r) row(*r)[c - *r] = E_(*r, c);
+    }
     loaded_ = std::max(loaded_, cmax);
   }
 
@@ -255,6 +260,7 @@ class Reduction {
   }
 
   const std::function<REAL(int, int)>& E_;
+  const BandPattern* const places_;
   const int NEQ_, MB_;
   REAL* const BAND_;
   const int ldp_;
@@ -264,8 +270,9 @@ class Reduction {
 
 }  // namespace
 
-int blockedBandFactor(const std::function<REAL(int, int)>& E, int NEQ, int MB, REAL* BAND, REAL& d) {
-  Reduction red(E, NEQ, MB, BAND);
+int blockedBandFactor(const std::function<REAL(int, int)>& E, int NEQ, int MB, REAL* BAND, REAL& d,
+                      const BandPattern* places) {
+  Reduction red(E, NEQ, MB, BAND, places);
   return red.run(d);
 }
 

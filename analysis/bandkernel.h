@@ -6,6 +6,7 @@
 #pragma once
 #include <functional>
 
+#include "analysis/pattern.h"
 #include "model/model.h"
 
 namespace analysis {
@@ -15,10 +16,11 @@ namespace analysis {
 constexpr int TEAM_MB = 160;
 
 // E(row, col) gives the matrix entries, each called once, before any update
-// of its place. BAND (MB*NEQ values) is zero on entry. Returns 0, or the row
+// of its place; with `places` only at its neighbour pairs (the others keep
+// the +0 of BAND). BAND (MB*NEQ values) is zero on entry. Returns 0, or the row
 // whose reduced pivot d is below 1.0E-12 or not a number; BAND then holds
 // the rows before it and zeros from it on. NEQ >= 1, MB >= 1.
 int blockedBandFactor(const std::function<model::REAL(int, int)>& E, int NEQ, int MB, model::REAL* BAND,
-                      model::REAL& d);
+                      model::REAL& d, const BandPattern* places = nullptr);
 
 }  // namespace analysis

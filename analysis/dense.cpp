@@ -16,6 +16,7 @@
 
 #include "analysis/damping.h"
 #include "analysis/entries.h"
+#include "analysis/pattern.h"
 #include "fileio/fileio.h"
 #include "platform/fpmode.h"
 #include "reports/helpers.h"
@@ -67,6 +68,16 @@ void multiplier(Mat2<REAL>& A, int i, int p, int mlo) {
   A(i, p) = static_cast<REAL>((static_cast<double>(A(i, p)) - S) / static_cast<double>(A(p, p)));
 }
 
+// The multipliers of rows first..N in column p, whose entries are zeros with
+// an empty sum: a zero over the pivot, the same quotient for every zero of
+// one sign.
+void zeroMultipliers(Mat2<REAL>& A, int N, int p, int first) {
+  if (first > N) return;
+  const double piv = static_cast<double>(A(p, p));
+  const REAL plus = static_cast<REAL>((0.0 - 0.0) / piv), minus = static_cast<REAL>((-0.0 - 0.0) / piv);
+  for (int i = first; i <= N; ++i) A(i, p) = std::signbit(A(i, p)) ? minus : plus;
+}
+
 // The elimination with half bandwidth w; 0, or the step whose pivot failed.
 int eliminate(Mat2<REAL>& A, int N, Vec1<int>& IPERM, int w) {
   const platform::SubnormalsFlushed flush;  // the arithmetic mode of the factorisations
@@ -79,7 +90,7 @@ int eliminate(Mat2<REAL>& A, int N, Vec1<int>& IPERM, int w) {
     const int mlo = std::max(1, p - 2 * w);
     const int imax = std::min(N, p + w);
     for (int i = p + 1; i <= imax; ++i) multiplier(A, i, p, mlo);
-    for (int i = imax + 1; i <= N; ++i) multiplier(A, i, p, p);  // a zero over the pivot
+    zeroMultipliers(A, N, p, imax + 1);
   }
   return 0;
 }
@@ -97,16 +108,23 @@ void FULLMAT(Mat2<REAL>& AFULL, const int& KREC) {
     stiff.allocate(MB, NEQ, 0.0f);
     mass.allocate(MB, NEQ, 0.0f);
   }
-  for (int i = 1; i <= NEQ; ++i) {
-    for (int j = std::max(1, i - MB + 1); j <= std::min(NEQ, i + MB - 1); ++j) {
-      const REAL mij = MASSIJ(i, j);
-      const REAL st = STIFFIJ(i, j);
-      if (dump && j >= i) {
-        stiff(j - i + 1, i) = st;
-        mass(j - i + 1, i) = mij;
-      }
-      AFULL(i, j) = denseEntry(KREC, i, j, mij, st);
+  const auto entry = [&](int i, int j) { return denseEntry(KREC, i, j, MASSIJ(i, j), STIFFIJ(i, j)); };
+  const auto put = [&](int i, int j) {
+    const REAL mij = MASSIJ(i, j);
+    const REAL st = STIFFIJ(i, j);
+    if (dump && j >= i) {
+      stiff(j - i + 1, i) = st;
+      mass(j - i + 1, i) = mij;
     }
+    AFULL(i, j) = denseEntry(KREC, i, j, mij, st);
+  };
+  const BandPattern* p = zeroElsewhere(entry);
+  for (int i = 1; i <= NEQ; ++i) {
+    if (p != nullptr) {
+      for (const int* j = p->begin(i); j != p->end(i); ++j) put(i, *j);
+      continue;
+    }
+    for (int j = std::max(1, i - MB + 1); j <= std::min(NEQ, i + MB - 1); ++j) put(i, j);
   }
   if (dump) {
     reports::MATPRINT(stiff, "rig");

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "analysis/entries.h"
+#include "analysis/pattern.h"
 #include "model/model.h"
 #include "reports/matdump.h"
 
@@ -13,11 +14,19 @@ namespace analysis {
 void MATDUMP() {
   const auto& m = model::M();
   model::Mat2<float> stiff(m.MB, m.NEQ, 0.0f), mass(m.MB, m.NEQ, 0.0f);
+  const auto put = [&](int i, int j) {
+    mass(j - i + 1, i) = MASSIJ(i, j);
+    stiff(j - i + 1, i) = STIFFIJ(i, j);
+  };
+  // Beyond the loading case's pattern both entries are +0, as the arrays.
+  const BandPattern* p = pattern();
   for (int i = 1; i <= m.NEQ; ++i) {
-    for (int j = i; j <= std::min(i + m.MB - 1, m.NEQ); ++j) {
-      mass(j - i + 1, i) = MASSIJ(i, j);
-      stiff(j - i + 1, i) = STIFFIJ(i, j);
+    if (p != nullptr) {
+      for (const int* j = p->begin(i); j != p->end(i); ++j)
+        if (*j >= i) put(i, *j);
+      continue;
     }
+    for (int j = i; j <= std::min(i + m.MB - 1, m.NEQ); ++j) put(i, j);
   }
   reports::MATPRINT(stiff, "rig ");
   reports::MATPRINT(mass, "mass");

@@ -13,6 +13,7 @@
 #include "analysis/entrytools.h"
 #include "analysis/integrate.h"
 #include "analysis/matdump.h"
+#include "analysis/pattern.h"
 #include "analysis/raterhs.h"
 #include "analysis/steprhs.h"
 #include "platform/platform.h"
@@ -266,6 +267,7 @@ void run(Arrays& A, float& STATUS, float& ESTATUS) {
 void TIMELOOP(float& STATUS) {
   auto& m = M();
   monitorTitle();
+  const PatternScope places;
   Arrays A;
   A.RHS.allocate(m.NEQ, 0.0f);
   A.BAND.allocate(m.MB, m.NEQ, 0.0f);
