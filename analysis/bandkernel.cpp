@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -39,18 +38,25 @@ struct Update {
 };
 
 // x[j - jbeg] -= P(r, j) * u for j = jbeg..jend and every update (r, u) in
-// list order, where j <= r + MB - 1 (the end of row r's band). x and the
-// panel rows are readable STRIP places beyond jend. Each strip of columns is
-// held in registers across the updates; lanes beyond a row's band keep their
-// value.
+// list order, where j <= r + MB - 1 (the end of row r's band). The panel
+// rows are readable STRIP places beyond jend; x is not, so the last strip,
+// when shorter, goes through a copy. Each strip of columns is held in
+// registers across the updates; lanes beyond a row's band keep their value.
 [[gnu::target_clones("avx512f", "avx2", "default")]] void applyUpdates(float* x, int jbeg, int jend,
                                                                         const float* P, int ldp,
                                                                         const Update* list, int n, int MB) {
   vi lane;
   for (int l = 0; l < LANES; ++l) lane[l] = l;
+  float tail[STRIP] = {};
   for (int j0 = jbeg; j0 <= jend; j0 += STRIP) {
+    const std::size_t len = static_cast<std::size_t>(std::min(STRIP, jend - j0 + 1));
+    float* xs = x + (j0 - jbeg);
+    if (len < STRIP) {
+      __builtin_memcpy(tail, xs, len * sizeof(float));
+      xs = tail;
+    }
     vf acc[CHUNKS];
-    for (int k = 0; k < CHUNKS; ++k) __builtin_memcpy(&acc[k], x + (j0 - jbeg) + k * LANES, sizeof(vf));
+    for (int k = 0; k < CHUNKS; ++k) __builtin_memcpy(&acc[k], xs + k * LANES, sizeof(vf));
     int t = 0;
     while (t < n && list[t].r + MB - 1 < j0) ++t;  // rows whose band ends before the strip
     for (; t < n; ++t) {
@@ -73,7 +79,8 @@ struct Update {
         }
       }
     }
-    for (int k = 0; k < CHUNKS; ++k) __builtin_memcpy(x + (j0 - jbeg) + k * LANES, &acc[k], sizeof(vf));
+    for (int k = 0; k < CHUNKS; ++k) __builtin_memcpy(xs + k * LANES, &acc[k], sizeof(vf));
+    if (xs == tail) __builtin_memcpy(x + (j0 - jbeg), tail, len * sizeof(float));
   }
 }
 
@@ -184,7 +191,7 @@ class Reduction {
 
   int run(REAL& d) {
     const int workers = teamSize(NEQ_, MB_);
-    std::vector<Scratch> scratch(static_cast<std::size_t>(workers) + 1, Scratch(ldp_));
+    std::vector<Scratch> scratch(static_cast<std::size_t>(workers) + 1);
     Team team(workers);
     for (int i0 = 1; i0 <= NEQ_; i0 += NB) {
       const int i1 = std::min(i0 + NB, NEQ_ + 1);
@@ -201,9 +208,7 @@ class Reduction {
 
  private:
   struct Scratch {
-    explicit Scratch(int ldp) : x(static_cast<std::size_t>(ldp) + STRIP, 0.0f), list(NB) {}
-    std::vector<float> x;
-    std::vector<Update> list;
+    std::vector<Update> list = std::vector<Update>(NB);
   };
 
   REAL* row(int i) { return BAND_ + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(MB_); }
@@ -229,11 +234,7 @@ class Reduction {
       if (u != 0.0f) s.list[static_cast<std::size_t>(n++)] = {r, u};
     }
     if (n == 0 || jend < jbeg) return;
-    const int len = jend - jbeg + 1;
-    REAL* x = row(a);
-    std::memcpy(s.x.data(), x, sizeof(float) * static_cast<std::size_t>(len));
-    applyUpdates(s.x.data(), jbeg, jend, P_.data(), ldp_, s.list.data(), n, MB_);
-    std::memcpy(x, s.x.data(), sizeof(float) * static_cast<std::size_t>(len));
+    applyUpdates(row(a), jbeg, jend, P_.data(), ldp_, s.list.data(), n, MB_);
   }
 
   // Reduces rows i0..i1-1 and copies them into the panel. Returns 0 or the
