@@ -8,12 +8,14 @@
 #include "analysis/steprhs.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "analysis/entries.h"
 #include "analysis/entrytools.h"
 #include "analysis/loadvec.h"
 #include "analysis/nodal.h"
 #include "analysis/nodemass.h"
+#include "analysis/pattern.h"
 #include "model/workfiles.h"
 
 namespace analysis {
@@ -44,24 +46,44 @@ REAL minusDamping(int KREC, int q, REAL r, const REAL* FD, int d) {
   return r;
 }
 
+// True when every acceleration of the free nodes at a step is finite.
+bool finiteAccelerations(int step) {
+  const auto& m = M();
+  REAL a[MAXDIR];
+  for (int n = 1; n <= m.NN; ++n) {
+    if (m.NODES(n).FIXED) continue;
+    model::readAcc(step, n, a);
+    for (int d = 0; d < m.NGL; ++d)
+      if (!std::isfinite(a[d])) return false;
+  }
+  return true;
+}
+
 // Row q of the mass matrix times the accelerations of a step, in double.
 // Masses couple only equal directions: the entries of the other directions
-// are exact zeros, whose products would leave the sum as it is.
-double inertia(int q, int step) {
+// are exact zeros, whose products would leave the sum as it is. So are the
+// entries beyond the loading case's pattern (`places`), skipped while the
+// accelerations are finite (a zero times an infinite one is not a number).
+double inertia(int q, int step, const BandPattern* places) {
   const auto& m = M();
   const int dq = m.EQMAP(q, 2);
   double S = 0.0;
   int last = 0;
   REAL a[MAXDIR];
-  for (int j = std::max(1, q - m.MB + 1); j <= std::min(m.NEQ, q + m.MB - 1); ++j) {
-    if (m.EQMAP(j, 2) != dq) continue;
+  const auto add = [&](int j) {
+    if (m.EQMAP(j, 2) != dq) return;
     const int nj = m.EQMAP(j, 1);
     if (nj != last) {
       model::readAcc(step, nj, a);
       last = nj;
     }
     S = S + static_cast<double>(MASSIJ(q, j)) * static_cast<double>(a[m.EQMAP(j, 2) - 1]);
+  };
+  if (places != nullptr) {
+    for (const int* j = places->begin(q); j != places->end(q); ++j) add(*j);
+    return S;
   }
+  for (int j = std::max(1, q - m.MB + 1); j <= std::min(m.NEQ, q + m.MB - 1); ++j) add(j);
   return S;
 }
 
@@ -86,6 +108,8 @@ REAL plusSupport(REAL r, REAL u, REAL KEL) {
 void stepEquations(int KREC, Vec1<REAL>& RHS) {
   const auto& m = M();
   const int step = m.IDT + KREC - 1;
+  const BandPattern* places = zeroElsewhere([](int r, int c) { return MASSIJ(r, c); });
+  if (places != nullptr && !finiteAccelerations(step)) places = nullptr;
   REAL P[MAXDIR], PN[MAXDIR], FD[MAXDIR], u[MAXDIR], v[MAXDIR];
   for (int n = 1; n <= m.NN; ++n) {
     const auto& node = m.NODES(n);
@@ -96,7 +120,7 @@ void stepEquations(int KREC, Vec1<REAL>& RHS) {
     for (int d = 1; d <= m.NGL; ++d) {
       if (m.RESTR(n, d) != 0) continue;
       const int q = node.IEQ(d);
-      const double S = inertia(q, step);
+      const double S = inertia(q, step, places);
       if (d == m.NGL) P[d - 1] = withWeight(n, P[d - 1]);
       REAL r = static_cast<REAL>(static_cast<double>(P[d - 1]) - S - static_cast<double>(INTFORCE(q)));
       r = minusDamping(KREC, q, r, FD, d);
