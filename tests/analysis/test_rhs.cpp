@@ -4,7 +4,12 @@
 // the ground term, counted once with the node's mass under the mass model.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
 #include "analysis/entries.h"
+#include "analysis/pattern.h"
 #include "analysis/raterhs.h"
 #include "analysis/steprhs.h"
 #include "tests/analysis/twobar.h"
@@ -66,6 +71,26 @@ TEST_F(Rhs, StepEquationsReadTheSelectedStep) {
     model::Vec1<float> rhs(3, 99.0f);
     analysis::STEPRHS(c.KREC, rhs);
     for (int q = 1; q <= 3; ++q) EXPECT_TRUE(near(rhs(q), want[q - 1])) << c.IDT << " eq " << q;
+  }
+}
+
+// With nodes 2 and 3 no longer joined, M(1,3) is an exact zero that the
+// loading case's pattern skips; an infinite acceleration of equation 3 must
+// still make the inertia of equation 1 not a number (0 * inf), as the sum
+// over the whole band does, while equation 2 (another direction) stays finite.
+TEST_F(Rhs, InfiniteAccelerationBeyondThePatternGivesNotANumber) {
+  auto& m = M();
+  for (int s = 1; s <= 4; ++s) m.NODES(2).INCID(s) = s == 1 ? 1 : 0, m.NODES(3).INCID(s) = 0;
+  m.TP = 100.0f, m.TP0 = 0.0f, m.DT = 0.1f, m.IDT = 1;
+  motion(0, 1.0f, 2.0f, std::numeric_limits<float>::infinity(), 0.0f);
+  for (int s = 1; s <= 2; ++s) motion(s, 0.0f, 0.0f, 0.0f, 0.0f);
+  for (const bool withPattern : {false, true}) {
+    std::optional<analysis::PatternScope> places;
+    if (withPattern) places.emplace();
+    model::Vec1<float> rhs(3, 99.0f);
+    analysis::STEPRHS(0, rhs);
+    EXPECT_TRUE(std::isnan(rhs(1))) << withPattern;
+    EXPECT_TRUE(std::isfinite(rhs(2))) << withPattern;
   }
 }
 
