@@ -88,7 +88,8 @@ struct Update {
 // length of a factorisation. A job is published with a generation number
 // and claimed a few rows at a time; the caller takes rows too and returns
 // when every row is done, so a thread that starts late finds nothing left
-// and waits for the next job. Idle threads spin briefly, then sleep.
+// and waits for the next job. Idle threads spin for a while (a block's own
+// rows and the next entries take the caller some time), then sleep.
 class Team {
  public:
   using Job = std::function<void(int row, int slot)>;
@@ -122,7 +123,7 @@ class Team {
     take(g, 0);
     const int all = last - first + 1;
     for (int spin = 0; finished_.load(std::memory_order_acquire) != all; ++spin)
-      if (spin > 2000) std::this_thread::yield();
+      if (spin > 200000) std::this_thread::yield();
   }
 
  private:
@@ -154,7 +155,7 @@ class Team {
     unsigned seen = 0;
     for (;;) {
       unsigned g = generation_.load(std::memory_order_acquire);
-      for (int spin = 0; g == seen && spin < 20000; ++spin) g = generation_.load(std::memory_order_acquire);
+      for (int spin = 0; g == seen && spin < 400000; ++spin) g = generation_.load(std::memory_order_acquire);
       while (g == seen) {
         generation_.wait(seen, std::memory_order_acquire);
         g = generation_.load(std::memory_order_acquire);
