@@ -27,7 +27,7 @@ class FText {
   }
   void assign(std::string_view s) {
     std::size_t n = s.size() < N ? s.size() : N;
-    for (std::size_t i = 0; i < n; ++i) data_[i] = s[i];
+    s.copy(data_.data(), n);
     for (std::size_t i = n; i < N; ++i) data_[i] = ' ';
   }
   static constexpr std::size_t size() { return N; }

@@ -154,7 +154,7 @@ void parameters(const CaseTexts& t) {
 
   static const Format EPS("(/,A,1X,A,2X,A)");
   const bool rate = m.METHOD == 1;
-  const std::string epsUnit = "(" + length() + (rate ? "/sec3" : "/sec2") + ")";
+  const std::string epsUnit = parens(length() + (rate ? "/sec3" : "/sec2"));
   fileio::writef(REZ, EPS, {rate ? t.epsRate : t.eps, tidyP(m.EPS), epsUnit});
 
   static const Format KOD("(/,A,A)");
@@ -167,7 +167,7 @@ void parameters(const CaseTexts& t) {
   fileio::writef(REZ, MASS, {t.mass, massText(t, m.IMASS)});
 
   static const Format G("(/,A,1X,A,2X,A)");
-  fileio::writef(REZ, G, {t.g, tidyG(m.G), "(" + length() + "/sec2" + ")"});
+  fileio::writef(REZ, G, {t.g, tidyG(m.G), parens(length() + "/sec2")});
 
   static const Format P1("(/,A,1X,A,1X,A)");
   static const Format P2("(/,A,1X,A)");
@@ -188,7 +188,7 @@ void initialConditions(const CaseTexts& t) {
   static const Format DVHEAD("(/,/,A,T15,A)");
   fileio::writef(REZ, DVHEAD, {t.dvNodes, m.NGL == 3 ? t.dvHead3 : t.dvHead2});
   static const Format DVUNIT("(T15,A,T<1>,A)");
-  fileio::writef(REZ, DVUNIT, {"(" + length() + ")", "(" + length() + "/sec" + ")"}, {velocityColumn()});
+  fileio::writef(REZ, DVUNIT, {parens(length()), parens(length() + "/sec")}, {velocityColumn()});
   INITDVTAB();
 
   if (m.IMASS == 1 && m.KOD != 0 && m.KOD != -2) return;
@@ -204,7 +204,7 @@ void initialConditions(const CaseTexts& t) {
   const std::string force = m.UNITS(3).trim();
   fileio::FText<40> massUnit(force + "/(" + length() + "/sec2)");
   static const Format LUNIT("(T<1>,A,T<2>,A)");
-  fileio::writef(REZ, LUNIT, {"(" + force + ")", "(" + massUnit.trim() + ")"}, {S + 3, c});
+  fileio::writef(REZ, LUNIT, {parens(force), parens(massUnit.trim())}, {S + 3, c});
   INITLOADTAB();
 
   if (m.KOD >= 0) return;

@@ -70,4 +70,15 @@ std::string tidyG(float v) {
   return t.trim();
 }
 
+std::string parens(std::string_view s) {
+  // Appended piece by piece: a text built as "(" + temporary + ")" makes
+  // GCC 12 warn of a restrict overlap in the standard library.
+  std::string r;
+  r.reserve(s.size() + 2);
+  r += '(';
+  r += s;
+  r += ')';
+  return r;
+}
+
 }  // namespace reports

@@ -1,6 +1,7 @@
 // Formatting helpers shared by the reports and messages.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "fileio/text.h"
 
@@ -19,5 +20,7 @@ std::string TIDYNUM(std::string s);
 // A real written G14.7 into a 24-character text, tidied and trimmed: the form
 // of a number inside running report text.
 std::string tidyG(float v);
+// The text in round brackets, as the unit columns show it: "(kN/m)".
+std::string parens(std::string_view s);
 
 }  // namespace reports

@@ -76,7 +76,7 @@ void ACCREP(float T) {
   static const Format HEAD("(/,A,A,A,A)");
   fileio::writef(REZ, HEAD,
                  {tr(" ACCELERATIONS at time ", " ACCELERATII la timpul "), tidyG(T),
-                  tr(" in X, Y, Z Directions  ", " in directiile X, Y, Z  "), "(" + m.UNITS(1).trim() + "/sec2" + ")"});
+                  tr(" in X, Y, Z Directions  ", " in directiile X, Y, Z  "), parens(m.UNITS(1).trim() + "/sec2")});
   static const Format VAL("(TR1,<1>(A,TR2))");
   const auto v = tidiedAll(m.AG1.v, m.NGL);
   fileio::writef(REZ, VAL, ItemList(v.begin(), v.end()), {m.NGL});
@@ -90,7 +90,7 @@ void HARMREP() {
     static const Format PHI("(A,A,A)");
     fileio::writef(REZ, PHI, {" PHI =", tidyG(m.PHI), tr("  (radians)", "  (radiani)")});
   }
-  const std::string unit = "(" + m.UNITS(3).trim() + ")";
+  const std::string unit = parens(m.UNITS(3).trim());
   static const Format HEAD_EN("(/,/,' NODE',T9,'AMPLITUDES in X, Y, Z Directions',TR2,A)");
   static const Format HEAD_RO("(/,/,' NOD',T8,'AMPLITUDINI in directiile X, Y, Z',TR2,A)");
   fileio::writef(REZ, m.LANGRO ? HEAD_RO : HEAD_EN, {unit});

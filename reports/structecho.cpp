@@ -191,7 +191,7 @@ void elements(const Texts& t) {
   fileio::writef(REZ, L2, {"   --------"});
   fileio::writef(REZ, L3, {t.elemCol, t.endNodes, t.area, t.force, t.length});
   fileio::writef(REZ, L4,
-                 {"(" + unitName(2) + ")", "(" + unitName(3) + ")", "(" + unitName(1) + ")"});
+                 {parens(unitName(2)), parens(unitName(3)), parens(unitName(1))});
   for (int e = 1; e <= m.NEL; ++e) {
     const auto& el = m.ELEMS(e);
     fileio::writef(REZ, L5, {e, el.IN, el.FN, tidyG(el.AREA), tidyG(el.N0), tidyG(el.L0)},

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -65,6 +64,19 @@ std::vector<std::string> runWithMonitor(int steps) {
   return rec.calls;
 }
 
+// The monitor calls with the digits of every remaining-time text masked:
+// "text 30 %        12 sec" reads "text 30 %        # sec".
+std::string maskSeconds(std::string s) {
+  const std::string gap = " %        ";
+  for (std::size_t at = s.find(gap); at != std::string::npos; at = s.find(gap, at + 1)) {
+    const std::size_t from = at + gap.size();
+    std::size_t to = from;
+    while (to < s.size() && s[to] >= '0' && s[to] <= '9') ++to;
+    if (to > from && s.compare(to, 4, " sec") == 0) s.replace(from, to - from, "#");
+  }
+  return s;
+}
+
 std::string join(const std::vector<std::string>& v) {
   std::string s;
   for (const auto& x : v) s += x + "\n";
@@ -93,8 +105,7 @@ TEST(MonitorRun, HundredStepsShowEveryTenPercent) {
   EXPECT_EQ(positions, 10);
   ASSERT_EQ(pcts.size(), 10u) << join(calls);
   for (int k = 1; k <= 10; ++k) {
-    const std::regex form("text " + std::to_string(10 * k) + " %        [0-9]+ sec");
-    EXPECT_TRUE(std::regex_match(pcts[k - 1], form)) << pcts[k - 1];
+    EXPECT_EQ(maskSeconds(pcts[k - 1]), "text " + std::to_string(10 * k) + " %        # sec");
   }
 }
 
@@ -105,8 +116,8 @@ TEST(MonitorRun, ThirtyThreeStepsShowOnlyThirtyPercent) {
   EXPECT_EQ(calls[1], "range 0 34");
   // Steps 10, 20 and 30 give 30 %, 61 % and 91 %: only the first is a new
   // multiple of ten.
-  EXPECT_TRUE(std::regex_search(all, std::regex("position 10\nflush\ntext 30 %        [0-9]+ sec\nflush\n"
-                                                "position 20\nflush\nposition 30\nflush\nclose\n$")))
+  EXPECT_TRUE(maskSeconds(all).ends_with("position 10\nflush\ntext 30 %        # sec\nflush\n"
+                                         "position 20\nflush\nposition 30\nflush\nclose\n"))
       << all;
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "close"), 1);
   int texts = 0;
