@@ -20,9 +20,12 @@ constexpr int OUT = 2;  // Output File
 constexpr REAL TOL = 1.0E-6f;
 constexpr int EXITS = fileio::ERREXIT | fileio::ENDEXIT;
 
-// A point that cannot be read: the box, then the Output File in the editor.
-// The loads and the ground acceleration keep the values of the previous step.
-void readError(const Model& m) {
+// A point that cannot be read: the box, then the Output File in the editor,
+// at the first failure of the loading case only. The loads and the ground
+// acceleration keep the values of the previous step.
+void readError(Model& m) {
+  if (m.READERR) return;
+  m.READERR = true;
   static const fileio::Format F("(E7.1)");
   fileio::FText<8> tp0;
   fileio::writet(tp0, F, {m.TP0});

@@ -92,6 +92,7 @@ bool runCases(float& status, bool& failed) {
   for (;;) {
     m.ICASE = m.ICASE + 1;
     m.ASKBRK = true;
+    m.READERR = false;
     if (m.NCASES >= 2 && m.ICASE >= 2) {
       WRCOMVEK(1, 10);
       SAVECASE(m.WORKDIR, m.ICASE - 1);

@@ -76,6 +76,7 @@ struct Model {
   bool AGONE = false;
   REAL alfa_d = 0.0f, beta_d = 0.0f, zeta = 0.0f, ro_air = 0.0f, C_Drag = 0.0f, NIU = 0.0f;
   bool ASKBRK = false;
+  bool READERR = false;  // a point of the case could not be read, and that was shown
   REAL CORMAX = 0.0f;
 
   // 4. Method settings (0 NEWMARK, 1 X.KV.) and derived coefficients

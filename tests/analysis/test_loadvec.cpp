@@ -114,7 +114,10 @@ TEST_F(LoadVec, NodeOutsideTheStructureStops) {
   }
 }
 
-TEST_F(LoadVec, MissingPointShowsTheBoxAndTheOutputFileEveryStep) {
+// The box and the editor at the first failure of a loading case only; the
+// later steps of the case hold the loads silently, and the next case shows
+// its own first failure again.
+TEST_F(LoadVec, MissingPointShowsTheBoxAndTheOutputFileOncePerCase) {
   M().TP = 0.2f;
   setLoad(1, 1, 0, 5, 0);
   points("");
@@ -124,8 +127,15 @@ TEST_F(LoadVec, MissingPointShowsTheBoxAndTheOutputFileEveryStep) {
   EXPECT_TRUE(consoleHas("Reading Error at TP >0.1E+00"));
   EXPECT_EQ(edited, std::vector<std::string>({"case.rez"}));
   EXPECT_EQ(load(1), V({5, 0}));
-  M().LANGNAME = "romanian";
+  console.clear();
   step(6);
+  step(7);
+  EXPECT_TRUE(console.empty());
+  EXPECT_EQ(edited.size(), 1u);
+  EXPECT_EQ(load(1), V({5, 0}));
+  M().READERR = false;  // the next loading case
+  M().LANGNAME = "romanian";
+  step(8);
   EXPECT_TRUE(consoleHas("Erorare ce citire la TP >0.1E+00"));
   EXPECT_EQ(edited.size(), 2u);
 }
@@ -186,7 +196,7 @@ TEST_F(LoadRate, RateIsTheSlopeOfTheLoadSegment) {
     const double want[4] = {s <= 30 ? 1e5 : 0.0, 0.0, 0.0, node2};
     for (int q = 1; q <= 4; ++q) EXPECT_NEAR(rhs(q), want[q - 1], 1.0) << "step " << s << " eq " << q;
   }
-  EXPECT_EQ(edited.size(), 2u);  // steps 31 and 32 find no further point
+  EXPECT_EQ(edited.size(), 1u);  // step 31 finds no further point; step 32 holds silently
 }
 
 class Accelerogram : public LoadVec {
@@ -231,7 +241,7 @@ TEST_F(Accelerogram, EndedAccelerogramHoldsTheLastValue) {
   step(2);
   EXPECT_EQ(M().AG(1), 1.0f);
   EXPECT_EQ(M().AG(2), 1.5f);
-  EXPECT_EQ(edited.size(), 2u);
+  EXPECT_EQ(edited.size(), 1u);  // the first failure of the case only
 }
 
 }  // namespace
