@@ -55,9 +55,9 @@ void bandFailure(int row, REAL d) {
   static const fileio::Format ACON_EN("(/,'*** IDT = ',I<1>,'; Time =',A,' :')");
   static const fileio::Format ACON_RO("(/,'*** IDT = ',I<1>,'; Timp =',A,' :')");
   fileio::writef(2, m.LANGRO ? AOUT_RO : AOUT_EN, {m.IDT, t}, {w});
-  fileio::writef(fileio::CON, m.LANGRO ? ACON_RO : ACON_EN, {m.IDT, t}, {w});
+  fileio::writef(fileio::CONERR, m.LANGRO ? ACON_RO : ACON_EN, {m.IDT, t}, {w});
   writePivotLine(2, row, d, true);
-  writePivotLine(fileio::CON, row, d, true);
+  writePivotLine(fileio::CONERR, row, d, true);
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ void MASSFACT(float& STATUS, Mat2<REAL>& BAND) {
   const int row = bandFactor(mass, m.NEQ, m.MB, BAND, d, zeroElsewhere(mass));
   if (row == 0) return;
   writePivotLine(2, row, d, false);
-  writePivotLine(fileio::CON, row, d, false);
+  writePivotLine(fileio::CONERR, row, d, false);
   STATUS = -1.0f;
 }
 

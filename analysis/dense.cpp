@@ -173,7 +173,7 @@ void LUFAIL(const REAL& tol, const int& row, const REAL& pivot, const int& IDT, 
   static const fileio::Format R1("(' IDT: ',I<1>)");
   static const fileio::Format R2("(A,TR1,I<1>,' : Pivot =',A)");
   static const fileio::Format R3("(A,/,A)");
-  for (int unit : {fileio::CON, 2}) {
+  for (int unit : {fileio::CONERR, 2}) {
     fileio::writef(unit, R1, {IDT}, {reports::INTWIDTH(IDT)});
     fileio::writef(unit, R2, {rowLabel.trim(), row, pivText.trim()}, {reports::INTWIDTH(row)});
     fileio::writef(unit, R3, {msg, stop});

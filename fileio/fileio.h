@@ -17,6 +17,9 @@
 namespace fileio {
 
 constexpr int CON = -1;  // the console: always there, never opened or closed
+// The console for a message that ends the run: each line also reaches
+// standard error (the console's open "$" record is shared).
+constexpr int CONERR = -2;
 
 // Thrown to end the program; caught only by the entry, which returns `status`.
 // Every unit has been closed when it is thrown.
@@ -47,8 +50,9 @@ bool exists(std::string_view file);
 bool connected(int unit);
 std::string fileOf(int unit);  // the connected file name, "" when none
 
-// Writes `message` (when not empty) as one console line, closes every unit and
-// ends the program with `status`.
+// Writes `message` (when not empty) as one console line, on standard error
+// too when `status` is not 0, closes every unit and ends the program with
+// `status`.
 [[noreturn]] void stop(std::string_view message, int status = 1);
 // The layer's error message (what, unit, file) on the console, then the end
 // of the run with a non-zero status.

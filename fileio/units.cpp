@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -37,7 +36,7 @@ OpenRecord& consoleRecord() {
 }
 
 std::string unitName(int unit) {
-  return unit == CON ? std::string("the console") : "unit " + std::to_string(unit);
+  return unit == CON || unit == CONERR ? std::string("the console") : "unit " + std::to_string(unit);
 }
 
 std::string errorMessage(std::string_view what, int unit, const std::string& file) {
@@ -107,8 +106,7 @@ std::string closeEvery() {
 
 [[noreturn]] void endWithError(const std::string& message) {
   endConsoleRecord();
-  writeConsoleLine(message);
-  std::cerr << message << '\n';
+  platform::consoleError(message);
   closeEvery();
   throw ProgramEnd{ERROR_STATUS};
 }
@@ -182,8 +180,9 @@ bool fileLine(std::FILE* f, std::string& line) {
 }
 
 void writeLines(int unit, const std::vector<std::string>& lines, std::size_t count) {
-  if (unit == CON) {
-    for (std::size_t i = 0; i < count; ++i) writeConsoleLine(lines[i]);
+  if (unit == CON || unit == CONERR) {
+    for (std::size_t i = 0; i < count; ++i)
+      unit == CON ? writeConsoleLine(lines[i]) : platform::consoleError(lines[i]);
     return;
   }
   Connection& c = detail::forWriting(unit, true);
@@ -194,7 +193,7 @@ void writeLines(int unit, const std::vector<std::string>& lines, std::size_t cou
 }
 
 OpenRecord& recordOf(int unit) {
-  return unit == CON ? consoleRecord() : detail::forWriting(unit, true).record;
+  return unit == CON || unit == CONERR ? consoleRecord() : detail::forWriting(unit, true).record;
 }
 
 void endRecord(int unit) {
@@ -301,7 +300,7 @@ bool exists(std::string_view file) {
   return fs::exists(st) && !fs::is_directory(st);
 }
 
-bool connected(int unit) { return unit == CON || detail::find(unit) != nullptr; }
+bool connected(int unit) { return unit == CON || unit == CONERR || detail::find(unit) != nullptr; }
 
 std::string fileOf(int unit) {
   const Connection* c = detail::find(unit);
@@ -310,7 +309,10 @@ std::string fileOf(int unit) {
 
 void stop(std::string_view message, int status) {
   endConsoleRecord();
-  if (lenTrim(message) > 0) writeConsoleLine(std::string(message));
+  if (lenTrim(message) > 0) {
+    const std::string line(message);
+    status != 0 ? platform::consoleError(line) : writeConsoleLine(line);
+  }
   const std::string why = closeEvery();
   if (!why.empty()) endWithError(why);
   throw ProgramEnd{status};

@@ -15,7 +15,7 @@
 
 namespace input {
 
-using fileio::CON;
+using fileio::CONERR;
 using fileio::Format;
 using model::M;
 using reports::INTWIDTH;
@@ -90,7 +90,7 @@ void reportItems(const Found& f) {
     if (!f.item[static_cast<std::size_t>(i)]) continue;
     const fileio::Name text(m.LANGRO ? RO[i] : EN[i]);
     const char* head = tr("** ERROR IN DATA: ", "** EROARE IN DATELE: ");
-    fileio::writef(CON, ITEM, {head, text});
+    fileio::writef(CONERR, ITEM, {head, text});
     fileio::writef(REZ, ITEM, {head, text});
     if (i == MAX_ODD)
       fileio::writef(REZ, ODD,
@@ -129,7 +129,7 @@ void reportSupports() {
   static const Format HEAD("(/,A)");
   const fileio::FText<80> title(
       tr("* Errors in Elastic Supports specification.", "* Erori in specificarea Reazemelor Elastice."));
-  fileio::writef(CON, HEAD, {title});
+  fileio::writef(CONERR, HEAD, {title});
   fileio::writef(REZ, HEAD, {title});
   static const Format NODE("(/,A,I<1>,A,$)");
   static const Format DIR("(I1,TR3,$)");

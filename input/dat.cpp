@@ -18,6 +18,7 @@
 namespace input {
 
 using fileio::CON;
+using fileio::CONERR;
 using fileio::Format;
 using fileio::IoStat;
 using model::M;
@@ -34,8 +35,8 @@ void countMessage(const char* en1, const char* ro1, const char* en2, const char*
   static const Format F("(/,/,/,A,I4,A,/,/)");
   const char* a = tr(en1, ro1);
   const char* b = tr(en2, ro2);
-  fileio::writef(consoleFirst ? CON : REZ, F, {a, clampInt(count), b});
-  fileio::writef(consoleFirst ? REZ : CON, F, {a, clampInt(count), b});
+  fileio::writef(consoleFirst ? CONERR : REZ, F, {a, clampInt(count), b});
+  fileio::writef(consoleFirst ? REZ : CONERR, F, {a, clampInt(count), b});
 }
 
 void nodeCountMessage(int count) {
@@ -274,7 +275,7 @@ int readMaterials() {
     }
     if (st != IoStat::OK) break;
     if (itm < 1 || itm > 5) {
-      fileio::write(CON, {tr(" * Error: ITM=", " * Eroare: ITM ="), itm,
+      fileio::write(CONERR, {tr(" * Error: ITM=", " * Eroare: ITM ="), itm,
                           tr(" must be less than 5!", " trebuie sa fie mai mic decat 5!")});
       stopQuietly();
     }
@@ -287,12 +288,12 @@ int readMaterials() {
 
 [[noreturn]] void topologyError(int e) {
   const auto& el = M().ELEMS(e);
-  fileio::write(CON, {tr(" * Error in Topology specification:", " * Eroare in specificarea topologiei:")});
+  fileio::write(CONERR, {tr(" * Error in Topology specification:", " * Eroare in specificarea topologiei:")});
   static const Format LINE("(/,'  Element:',I4,TR4,A,I4,TR4,A,I4)");
-  fileio::writef(CON, LINE,
+  fileio::writef(CONERR, LINE,
                  {e, tr("Initial Node =", "Nod initial ="), el.IN, tr("Final Node =", "Nod final ="), el.FN});
   static const Format STOPPED("(A)");
-  fileio::writef(CON, STOPPED, {tr(" * Stopped by \"DAT\"", " * Stopat de \"DAT\"")});
+  fileio::writef(CONERR, STOPPED, {tr(" * Stopped by \"DAT\"", " * Stopat de \"DAT\"")});
   stopQuietly();
 }
 
@@ -489,7 +490,7 @@ void DAT(int& NMAT) {
     static const Format F("(/,A,I3,A)");
     const char* a = tr(" * Error: Number of read materials =", " * Eroare: Numarul de materiale citite =");
     fileio::writef(REZ, F, {a, NMAT, " - INVALID!"});
-    fileio::writef(CON, F, {a, NMAT, " - INVALID!"});
+    fileio::writef(CONERR, F, {a, NMAT, " - INVALID!"});
   }
   const int zero = firstPass();
   if (badCount) {
@@ -505,7 +506,7 @@ void DAT(int& NMAT) {
     const char* a = tr(" * Element ", " * Elementul ");
     const char* b = tr(" has zero length: the analysis cannot run.", " are lungime zero: analiza nu poate rula.");
     fileio::writef(REZ, F, {a, zero, b}, {INTWIDTH(zero)});
-    fileio::writef(CON, F, {a, zero, b}, {INTWIDTH(zero)});
+    fileio::writef(CONERR, F, {a, zero, b}, {INTWIDTH(zero)});
     stopGeometry();
   }
   secondPass();

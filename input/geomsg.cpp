@@ -25,7 +25,7 @@ const char* sectionName(Section s) {
 void reportError(const std::string& line) {
   static const fileio::Format F("(/,A)");
   fileio::writef(REZ, F, {line});
-  fileio::writef(fileio::CON, F, {line});
+  fileio::writef(fileio::CONERR, F, {line});
 }
 
 void reportRecord(Section s, int record, const std::string& what) {

@@ -60,7 +60,7 @@ const Reject BAD_NODES_AMP{" * Node indices out of range (load amplitudes):",
 template <class... V>
 [[noreturn]] void reject(const Reject& r, V... values) {
   const char* text = tr(r.en, r.ro);
-  fileio::write(CON, {text, values...});
+  fileio::write(fileio::CONERR, {text, values...});
   fileio::write(REZ, {text, values...});
   fileio::stop(r.stop, STOP_STATUS);
 }

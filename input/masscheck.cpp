@@ -6,7 +6,7 @@
 
 namespace input {
 
-using fileio::CON;
+using fileio::CONERR;
 using fileio::Format;
 using model::M;
 using namespace input::inc;
@@ -15,7 +15,7 @@ namespace {
 
 void both(const Format& f, fileio::Items items) {
   fileio::writef(REZ, f, items);
-  fileio::writef(CON, f, items);
+  fileio::writef(CONERR, f, items);
 }
 
 // Every material type that holds an element needs a density.

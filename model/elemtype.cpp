@@ -10,7 +10,7 @@ int ELEMTYPE(int e) {
   if (e <= m.LASTEL(1)) return 1;
   for (int t = 2; t <= 5; ++t)
     if (e <= m.LASTEL(t)) return t;
-  fileio::write(fileio::CON, {" * Element:", e, " - Tip nedefinit"});
+  fileio::write(fileio::CONERR, {" * Element:", e, " - Tip nedefinit"});
   fileio::stop("");
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/platform.h"
+#include "platform/terminal.h"
 
 namespace platform {
 
@@ -81,24 +82,54 @@ std::string lower(std::string s) {
   return s;
 }
 
-void writeLines(const std::string& text) {
+bool& romanian() {
+  static bool ro = false;
+  return ro;
+}
+
+// A line that reaches standard error as well, unless standard error is the
+// file of the console anyway.
+void copyToStderr(const std::string& line) {
+  if (hooks().consoleOut || !term::sameOutputs()) stderrWrite(line);
+}
+
+// Boxes and prompts go where a person sees them: the console, and standard
+// error too when the console is not a terminal. `error`: a message that
+// reaches standard error in any case.
+void show(const std::string& line, bool error = false) {
+  consoleWrite(line);
+  if (error || !stdoutIsTerminal()) copyToStderr(line);
+}
+
+void showLines(const std::string& text, bool error) {
   std::size_t start = 0;
   for (;;) {
     std::size_t nl = text.find('\n', start);
-    consoleWrite(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    show(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start), error);
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
 }
 
+// Whether answers come from a person at a terminal; scripted input in the
+// tests counts as none.
+bool answeredAtTerminal() { return !hooks().consoleIn && stdinIsTerminal(); }
+
+// The answer in the run's language; Enter, or no answer at all, means yes.
+// The English letters are understood in Romanian too.
 Answer askYesNo() {
+  const bool ro = romanian();
   for (;;) {
-    consoleWrite("[Y]es / [N]o (Enter = Yes): ");
+    show(ro ? "[D]a / [N]u (Enter = Da): " : "[Y]es / [N]o (Enter = Yes): ");
     std::string line;
-    if (!consoleReadLine(line)) return Answer::YES;
+    const bool got = consoleReadLine(line);
     std::string a = lower(trimBlanks(line));
-    if (a.empty() || a == "y" || a == "yes") return Answer::YES;
-    if (a == "n" || a == "no") return Answer::NO;
+    if (!got || a.empty()) {
+      if (!answeredAtTerminal()) show(ro ? "(fara raspuns: DA presupus)" : "(no answer: YES assumed)");
+      return Answer::YES;
+    }
+    if (a == "y" || a == "yes" || (ro && (a == "d" || a == "da"))) return Answer::YES;
+    if (a == "n" || a == "no" || (ro && a == "nu")) return Answer::NO;
   }
 }
 
@@ -160,12 +191,7 @@ void consoleCreate() {
 }
 
 void consoleTitle(const std::string& title) {
-  if (hooks().consoleOut || !stdoutIsTerminal()) return;
-  std::string clean;
-  for (char c : title)
-    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) clean += c;
-  std::fputs(("\033]0;" + clean + "\007").c_str(), stdout);
-  std::fflush(stdout);
+  if (!hooks().consoleOut) term::setTitle(title);
 }
 
 void consoleWrite(const std::string& line) {
@@ -173,10 +199,23 @@ void consoleWrite(const std::string& line) {
     hooks().consoleOut(line);
     return;
   }
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  term::writeAside(stdout, line + "\n");
 }
+
+void consoleError(const std::string& line) {
+  consoleWrite(line);
+  copyToStderr(line);
+}
+
+void stderrWrite(const std::string& line) {
+  if (hooks().consoleOut) {
+    if (hooks().errorOut) hooks().errorOut(line);
+    return;
+  }
+  term::writeAside(stderr, line + "\n");
+}
+
+void setRomanian(bool on) { romanian() = on; }
 
 bool consoleReadLine(std::string& line) {
   if (hooks().consoleIn) {
@@ -188,6 +227,7 @@ bool consoleReadLine(std::string& line) {
     return hooks().consoleIn(line);
   }
   std::fflush(stdout);
+  term::clearStatus();
   return stdinReader().readLine(line);
 }
 
@@ -203,15 +243,21 @@ bool consoleKeyPending() {
 }
 
 void consoleWaitKey() {
-  std::string line;
   if (hooks().consoleIn) {
+    std::string line;
     consoleReadLine(line);
     return;
   }
-  if (stdinIsTerminal()) consoleReadLine(line);
+  std::string& typedAhead = stdinReader().buf;
+  if (!typedAhead.empty()) {
+    typedAhead.erase(0, 1);
+    return;
+  }
+  term::clearStatus();
+  term::waitOneKey();
 }
 
-void consoleRelease() { std::fflush(stdout); }
+void consoleRelease() { term::restore(); }
 
 bool stdinIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 bool stdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
@@ -219,8 +265,8 @@ bool stdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 // ---- Message box ------------------------------------------------------------------
 Answer messageBox(const std::string& text, const std::string& caption, Buttons buttons,
                   bool stopIcon, bool /*foreground*/) {
-  consoleWrite((stopIcon ? "[!] " : "") + caption);
-  writeLines(text);
+  show((stopIcon ? "[!] " : "") + caption, stopIcon);
+  showLines(text, stopIcon);
   if (buttons == Buttons::OK) return Answer::OK;
   return askYesNo();
 }
@@ -229,30 +275,30 @@ Answer messageBox(const std::string& text, const std::string& caption, Buttons b
 bool chooseFile(const std::string& initialDir, const std::vector<FileFilter>& filters,
                 int filterIndex, const std::string& defaultExt, const std::string& title,
                 std::string& path) {
-  consoleWrite(title);
+  show(title);
   for (std::size_t i = 0; i < filters.size(); ++i) {
     bool chosen = static_cast<int>(i) + 1 == filterIndex;
-    consoleWrite((chosen ? "  Files: " : "         ") + filters[i].description);
+    show((chosen ? "  Files: " : "         ") + filters[i].description);
   }
-  if (!initialDir.empty()) consoleWrite("  Folder: " + initialDir);
+  if (!initialDir.empty()) show("  Folder: " + initialDir);
   for (;;) {
-    consoleWrite("  File name (empty line = cancel): ");
+    show("  File name (empty line = cancel): ");
     std::string line;
     if (!consoleReadLine(line)) return false;
     std::string typed = trimBlanks(line);
     if (typed.empty()) return false;
     std::optional<std::filesystem::path> p = existingChoice(typed, initialDir, defaultExt);
     if (!p) {
-      consoleWrite("  File not found: " + typed);
+      show("  File not found: " + typed);
       continue;
     }
     std::string full = p->string();
     if (full.size() > kMaxPath) {
-      consoleWrite("  Path longer than 260 characters: " + full);
+      show("  Path longer than 260 characters: " + full);
       continue;
     }
     if (!setCurrentDir(p->parent_path().string())) {
-      consoleWrite("  Folder cannot be entered: " + p->parent_path().string());
+      show("  Folder cannot be entered: " + p->parent_path().string());
       continue;
     }
     path = full;

@@ -25,17 +25,12 @@ class TerminalMonitor : public Monitor {
   }
   void flush() override {
     if (closed_ || !tty_) return;
-    std::fprintf(stderr, "\r\033[K%s  %s", title_.c_str(), text_.c_str());
-    std::fflush(stderr);
-    drawn_ = true;
+    statusShow(title_ + "  " + text_);
   }
   void close() override {
     if (closed_) return;
     closed_ = true;
-    if (drawn_) {
-      std::fputs("\r\033[K", stderr);
-      std::fflush(stderr);
-    }
+    statusEnd();
     if (cb_.destroyed) cb_.destroyed();
   }
   bool show() override { return true; }
@@ -58,7 +53,6 @@ class TerminalMonitor : public Monitor {
   MonitorCallbacks cb_;
   bool tty_;
   bool closed_ = false;
-  bool drawn_ = false;
   std::string title_ = "VEK: ITER Monitor";
   std::string text_;
 };

@@ -18,7 +18,11 @@ std::string arg(int n);                // argument n (1-based), "" when absent
 enum class Buttons { OK, YESNO };
 enum class Answer { OK, YES, NO };
 // Modal: returns only once the user has answered. Lines of `text` are
-// separated by '\n'.
+// separated by '\n'. Boxes and chooser prompts are written on the console
+// and, when that is not a terminal, on standard error as well; a box with
+// the stop icon always reaches standard error. Enter, or the end of the
+// input, answers YES; without a terminal to answer on, the console then
+// says so on the next line.
 Answer messageBox(const std::string& text, const std::string& caption, Buttons buttons,
                   bool stopIcon = false, bool foreground = false);
 
@@ -37,9 +41,19 @@ bool chooseFile(const std::string& initialDir, const std::vector<FileFilter>& fi
 void consoleCreate();                      // first line of the console
 void consoleTitle(const std::string& title);
 void consoleWrite(const std::string& line);  // one line; the newline is added
+// A console line of a message that ends the run: it reaches standard error
+// too, once (not again when standard error is the console's own file).
+void consoleError(const std::string& line);
+void stderrWrite(const std::string& line);  // one line on standard error only
+// The language of the questions: Romanian shows and reads its own YES/NO
+// letters (d/da, n/nu), and the English ones as well.
+void setRomanian(bool on);
 bool consoleReadLine(std::string& line);     // false at end of input
 bool consoleKeyPending();                    // does not wait, does not consume
-void consoleWaitKey();                       // waits for a key when interactive
+// Waits for one key, without echo, when standard input is a terminal; the
+// terminal's mode is restored on every way out, an interrupt included.
+void consoleWaitKey();
+// Puts back what the run changed on the terminal (its title, the status line).
 void consoleRelease();
 bool stdinIsTerminal();
 bool stdoutIsTerminal();
@@ -77,6 +91,13 @@ void playWav(const std::string& path);  // synchronous; silent without a player
 // terminal; otherwise does nothing. Never goes through a shell.
 void editFileAndWait(const std::string& path);
 
+// ---- Status line ------------------------------------------------------------
+// One line of progress on standard error when that is a terminal. Console
+// lines and messages clear it before they are written and draw it again
+// after, so that the two never run together.
+void statusShow(const std::string& text);
+void statusEnd();  // clears it for good
+
 // ---- Monitor --------------------------------------------------------------
 // The progress monitor of the analysis. The entry installs a backend; without
 // one every call does nothing.
@@ -101,6 +122,7 @@ void monitorClose();
 // ---- Test hooks -----------------------------------------------------------
 struct Hooks {
   std::function<void(const std::string&)> consoleOut;  // replaces stdout
+  std::function<void(const std::string&)> errorOut;    // with consoleOut: the stderr copies
   std::function<bool(std::string&)> consoleIn;         // replaces stdin
   std::function<ClockTime()> clock;                    // replaces the clock
   std::function<void(const std::string&)> sound;       // records playWav

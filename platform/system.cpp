@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "platform/platform.h"
+#include "platform/terminal.h"
 
 namespace platform {
 
@@ -232,6 +233,10 @@ void editFileAndWait(const std::string& path) {
   argv.push_back(asArgument(path));
   runAndWait(argv, false);
 }
+
+// ---- Status line ----------------------------------------------------------------------
+void statusShow(const std::string& text) { term::drawStatus(text); }
+void statusEnd() { term::endStatus(); }
 
 // ---- Monitor --------------------------------------------------------------------------
 void setMonitor(MonitorBackend* backend) { monitorSlot() = backend; }

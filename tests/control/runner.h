@@ -10,11 +10,18 @@
 //   testrun::Result r = box.run({dat, inc}, "typed line\n");
 //   r.status, r.out, r.err; box.output("x") is the Output File x.rez beside inc;
 //   box.workFile("x", "el.unf") a file of the working directory .../a/work/x/.
+//
+// On a pseudo-terminal (standard input, output and error all the terminal):
+//   testrun::Result t = box.runOnTerminal({dat, inc}, {{"Press any key", "x"}});
+//   t.out is everything the terminal showed; each text of the keys is typed
+//   once its prompt has appeared; t.mode the terminal's settings at the end.
 #pragma once
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +34,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifndef VELKOR_EXE
@@ -37,8 +45,15 @@ namespace testrun {
 
 struct Result {
   int status = -1;  // exit status; 128 + signal when killed; -1 when it timed out
-  std::string out;  // standard output
+  std::string out;  // standard output (on a terminal: all the terminal showed)
   std::string err;  // standard error
+  termios mode{};   // on a terminal: its settings once the program has ended
+};
+
+// Text typed on the terminal once the program has shown `prompt`.
+struct Key {
+  std::string prompt;
+  std::string typed;
 };
 
 // Whole contents of a file ("" when it cannot be read).
@@ -55,6 +70,17 @@ inline void spit(const std::string& path, const std::string& text) {
   out << text;
   if (!out) throw std::runtime_error("cannot write " + path);
 }
+
+// The argument vector of a run: the program, then `args`.
+struct Argv {
+  std::vector<std::string> text;
+  std::vector<char*> ptrs;
+  Argv(const std::string& exe, const std::vector<std::string>& args) : text{exe} {
+    text.insert(text.end(), args.begin(), args.end());
+    for (auto& a : text) ptrs.push_back(a.data());
+    ptrs.push_back(nullptr);
+  }
+};
 
 class Sandbox {
  public:
@@ -123,11 +149,7 @@ class Sandbox {
     const std::string outPath = root_ + "/.stdout";
     const std::string errPath = root_ + "/.stderr";
     if (input) spit(inPath, *input);
-    std::vector<std::string> argvS{exe};
-    argvS.insert(argvS.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argvS) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    Argv argv(exe, args);
     const std::string dir = startDir();
 
     pid_t pid = fork();
@@ -143,7 +165,7 @@ class Sandbox {
       dup2(in, 0);
       dup2(out, 1);
       dup2(err, 2);
-      execv(argv[0], argv.data());
+      execv(argv.ptrs[0], argv.ptrs.data());
       _exit(127);
     }
     Result r;
@@ -164,6 +186,79 @@ class Sandbox {
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     r.out = slurp(outPath);
     r.err = slurp(errPath);
+    return r;
+  }
+
+  // Runs the program on a new pseudo-terminal as its controlling terminal,
+  // from the start directory, with `env` added to its environment. The keys
+  // are typed in order, each after its prompt has appeared in the output.
+  Result runOnTerminal(const std::vector<std::string>& args, const std::vector<Key>& keys,
+                       const std::vector<std::pair<std::string, std::string>>& env = {},
+                       int timeoutSec = 120, const std::string& exe = VELKOR_EXE) const {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) throw std::runtime_error("no pty");
+    const std::string slaveName = ::ptsname(master);
+    Argv argv(exe, args);
+    const std::string dir = startDir();
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+      ::close(master);
+      ::setsid();
+      int tty = ::open(slaveName.c_str(), O_RDWR);  // becomes the controlling terminal
+      if (tty < 0 || chdir(dir.c_str()) != 0) _exit(126);
+      dup2(tty, 0);
+      dup2(tty, 1);
+      dup2(tty, 2);
+      if (tty > 2) ::close(tty);
+      if (!keepDisplay) unsetenv("DISPLAY");
+      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+      execv(argv.ptrs[0], argv.ptrs.data());
+      _exit(127);
+    }
+    // The slave stays open here, so that its settings can be read at the end.
+    const int slave = ::open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+    Result r;
+    std::size_t next = 0, seen = 0;
+    int wstatus = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSec);
+    // Reads what the terminal shows; true when something came.
+    auto readSome = [&](int waitMs) {
+      pollfd p{master, POLLIN, 0};
+      if (::poll(&p, 1, waitMs) <= 0 || !(p.revents & POLLIN)) return false;
+      char buf[4096];
+      const ssize_t n = ::read(master, buf, sizeof buf);
+      if (n <= 0) return false;
+      r.out.append(buf, static_cast<std::size_t>(n));
+      return true;
+    };
+    for (;;) {
+      readSome(10);
+      if (next < keys.size()) {
+        const std::size_t at = r.out.find(keys[next].prompt, seen);
+        if (at != std::string::npos) {
+          seen = at + keys[next].prompt.size();
+          if (::write(master, keys[next].typed.data(), keys[next].typed.size()) < 0) break;
+          ++next;
+        }
+      }
+      if (waitpid(pid, &wstatus, WNOHANG) == pid) break;
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &wstatus, 0);
+        ::close(master);
+        if (slave >= 0) ::close(slave);
+        return r;
+      }
+    }
+    while (readSome(0)) {
+    }
+    if (slave >= 0) {
+      ::tcgetattr(slave, &r.mode);
+      ::close(slave);
+    }
+    ::close(master);
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     return r;
   }
 

@@ -5,8 +5,11 @@
 #include <string>
 
 #include "tests/control/runner.h"
+#include "tests/casename.h"
 
 namespace {
+
+using testcase::PrintTo;
 
 using testrun::Sandbox;
 
@@ -56,6 +59,10 @@ TEST_P(LoadingExit, EndsTheRunWithANonZeroStatus) {
   LoadingRunOf run(HEAD_NEWMARK + "1\n" + e.caseData);
   EXPECT_EQ(run.r.status, 1);
   EXPECT_NE(run.r.out.find(e.console), std::string::npos) << run.r.out;
+  // The message reaches standard error too, once.
+  const std::size_t first = run.r.err.find(e.console);
+  EXPECT_NE(first, std::string::npos) << run.r.err;
+  EXPECT_EQ(run.r.err.find(e.console, first + 1), std::string::npos) << run.r.err;
   EXPECT_NE(run.rez.find(e.rez), std::string::npos) << run.rez;
   EXPECT_EQ(run.rez.find("STOP PROGRAM EXECUTION"), std::string::npos);
 }

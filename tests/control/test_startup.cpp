@@ -6,8 +6,11 @@
 #include <string>
 
 #include "tests/control/runner.h"
+#include "tests/casename.h"
 
 namespace {
+
+using testcase::PrintTo;
 
 using testrun::Sandbox;
 using testrun::unCR;
@@ -96,16 +99,17 @@ TEST_F(Startup, RelativePathsWithFolder) {
   EXPECT_TRUE(box.exists(box.workDir("case") + "/el.unf"));
 }
 
-// A bare Loading File name found in the start directory is taken from the
-// Geometry File's folder; missing there, it is asked for once more.
+// A bare Loading File name is looked for in the Geometry File's folder, the
+// one it is opened from: a file of that name in the start directory does not
+// count, and the Loading File is asked for at once.
 TEST_F(Startup, LoadingFileFromTheGeometryFolder) {
   box.put("sub/row.dat", fixture("row_elem.dat"));
   const std::string other = box.put("elsewhere/row.inc", fixture("row.inc"));
   r = box.run({"sub/row.dat", "row.inc"}, other + "\n");
-  EXPECT_NE(console().find("Not opened: " + box.startDir() + "/sub/row.inc\n"), std::string::npos) << console();
+  EXPECT_EQ(console().find("Not opened: "), std::string::npos) << console();
   EXPECT_NE(console().find("Select Loading File \".inc\""), std::string::npos);
   EXPECT_NE(console().find("  * Loading File: " + other + "\n"), std::string::npos);
-  EXPECT_TRUE(box.exists("sub/row.rez"));
+  EXPECT_TRUE(box.exists("elsewhere/row.rez"));
 }
 
 // A Loading File argument naming no file: chosen on the console, and the
@@ -117,8 +121,8 @@ TEST_F(Startup, LoadingFileChooserSkipsTheLanguage) {
   EXPECT_NE(rez.find("   NUMBER OF NODES = 3\n"), std::string::npos);
 }
 
-// A Geometry File that cannot be found is chosen on the console; chosen
-// twice as nothing, the run ends with the file layer's message.
+// A Geometry File that cannot be found is chosen on the console; with the
+// chooser cancelled, the run ends at once, naming the file.
 TEST_F(Startup, GeometryFileChooser) {
   r = box.run({"missing.dat", "row.inc"}, box.startDir() + "/row.dat\n");
   EXPECT_NE(console().find("Select Input File \".dat\""), std::string::npos);
@@ -126,7 +130,9 @@ TEST_F(Startup, GeometryFileChooser) {
             banners(false) + fixture("row_en.txt"));
 
   r = box.run({"missing.dat", "row.inc"});
-  EXPECT_NE(console().find("Not opened: "), std::string::npos);
+  EXPECT_NE(console().find(" * Geometry File not found: " + box.startDir() + "/missing.dat; none was chosen.\n"),
+            std::string::npos)
+      << console();
   EXPECT_NE(r.status, 0);
 }
 
@@ -200,6 +206,10 @@ TEST_P(Failures, EndTheRun) {
   EXPECT_NE(rez.find(c.output), std::string::npos) << rez;
   EXPECT_NE(console().find(c.console), std::string::npos) << console();
   EXPECT_EQ(console().find("Loading File:"), std::string::npos);
+  // The message reaches standard error too, once.
+  const std::size_t first = r.err.find(c.console);
+  EXPECT_NE(first, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(c.console, first + 1), std::string::npos) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,10 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
+#include "tests/casename.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using testcase::PrintTo;
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p);
@@ -78,7 +81,8 @@ struct BoxCase {
   const char* name;
   std::vector<std::string> typed;
   platform::Answer answer;
-  int questions;  // how often the question was put
+  int questions;          // how often the question was put
+  bool romanian = false;  // the run's language
 };
 
 class MessageBoxAnswers : public Platform, public ::testing::WithParamInterface<BoxCase> {};
@@ -86,14 +90,17 @@ class MessageBoxAnswers : public Platform, public ::testing::WithParamInterface<
 TEST_P(MessageBoxAnswers, TakesTheTypedAnswer) {
   const BoxCase& c = GetParam();
   in_.assign(c.typed.begin(), c.typed.end());
+  platform::setRomanian(c.romanian);
   platform::Answer a = platform::messageBox("line one\nline two", "VEK Message",
                                             platform::Buttons::YESNO, true, true);
+  platform::setRomanian(false);
   EXPECT_EQ(a, c.answer);
   std::string out = output();
   EXPECT_NE(out.find("VEK Message\nline one\nline two\n"), std::string::npos) << out;
+  const std::string prompt = c.romanian ? "[D]a / [N]u (Enter = Da): " : "[Y]es / [N]o (Enter = Yes): ";
   int asked = 0;
-  for (const std::string& l : out_) asked += l.find("[Y]es") != std::string::npos;
-  EXPECT_EQ(asked, c.questions);
+  for (const std::string& l : out_) asked += l == prompt;
+  EXPECT_EQ(asked, c.questions) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,8 +111,43 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"N", {"N"}, platform::Answer::NO, 1},
                       BoxCase{"empty", {""}, platform::Answer::YES, 1},
                       BoxCase{"eof", {}, platform::Answer::YES, 1},
-                      BoxCase{"repeat", {"maybe", "nope", "n"}, platform::Answer::NO, 3}),
+                      BoxCase{"repeat", {"maybe", "nope", "n"}, platform::Answer::NO, 3},
+                      BoxCase{"RomanianD", {"d"}, platform::Answer::YES, 1, true},
+                      BoxCase{"RomanianDa", {" DA "}, platform::Answer::YES, 1, true},
+                      BoxCase{"RomanianNu", {"nu"}, platform::Answer::NO, 1, true},
+                      BoxCase{"RomanianTakesEnglishNo", {"no"}, platform::Answer::NO, 1, true},
+                      BoxCase{"RomanianTakesEnglishY", {"y"}, platform::Answer::YES, 1, true},
+                      BoxCase{"RomanianEmpty", {""}, platform::Answer::YES, 1, true},
+                      BoxCase{"EnglishRefusesDa", {"da", "n"}, platform::Answer::NO, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Answers that no one typed at a terminal: the default is said on the line
+// after the question; a typed answer is not.
+TEST_F(Platform, DefaultAnswerIsNoted) {
+  in_ = {""};
+  platform::messageBox("Continue ?", "Q", platform::Buttons::YESNO);
+  platform::messageBox("Continue ?", "Q", platform::Buttons::YESNO);
+  in_ = {"n"};
+  platform::messageBox("Continue ?", "Q", platform::Buttons::YESNO);
+  platform::setRomanian(true);
+  platform::messageBox("Continuati ?", "Q", platform::Buttons::YESNO);
+  platform::setRomanian(false);
+  const std::string asked = "Q\nContinue ?\n[Y]es / [N]o (Enter = Yes): \n";
+  EXPECT_EQ(output(), asked + "(no answer: YES assumed)\n" + asked + "(no answer: YES assumed)\n" + asked +
+                          "Q\nContinuati ?\n[D]a / [N]u (Enter = Da): \n(fara raspuns: DA presupus)\n");
+}
+
+// A box with the stop icon and a console error line reach standard error
+// as well; a plain console line does not.
+TEST_F(Platform, ErrorsAreCopiedToStandardError) {
+  std::vector<std::string> err;
+  platform::hooks().errorOut = [&](const std::string& l) { err.push_back(l); };
+  platform::messageBox("Invalid Mass Model !", "VEK Message", platform::Buttons::OK, true);
+  platform::consoleError(" * Geometry File: STOP");
+  platform::consoleWrite("  * Output File: a.rez");
+  EXPECT_EQ(output(), "[!] VEK Message\nInvalid Mass Model !\n * Geometry File: STOP\n  * Output File: a.rez\n");
+  EXPECT_EQ(err, (std::vector<std::string>{"[!] VEK Message", "Invalid Mass Model !", " * Geometry File: STOP"}));
+}
 
 TEST_F(Platform, OkBoxPrintsAndReadsNothing) {
   in_ = {"left alone"};
