@@ -6,6 +6,7 @@
 #include <string>
 
 #include "control/driver.h"
+#include "control/usage.h"
 #include "platform/monitor.h"
 #include "platform/platform.h"
 #include "fileio/fileio.h"
@@ -25,6 +26,11 @@ void EXITCB() {}
 void errorBox() {
   platform::messageBox("Error initializing application VEK__w", "Error", platform::Buttons::OK, true);
 }
+
+// Puts the terminal back whatever way the run ended.
+struct ConsoleGuard {
+  ~ConsoleGuard() { platform::consoleRelease(); }
+};
 
 // Ends the monitor whatever way the run ended.
 struct MonitorGuard {
@@ -68,6 +74,7 @@ void OPENCONSOLE() { platform::consoleCreate(); }
 
 int WinMain(int argc, char** argv) {
   platform::setArgs(argc, argv);
+  if (const int status = usageCheck(); status >= 0) return status;
   quitPosted = false;
   platform::MonitorCallbacks cb{MONDLGCB, EXITCB};
   std::unique_ptr<platform::Monitor> monitor = platform::createWindowMonitor(cb);
@@ -77,6 +84,7 @@ int WinMain(int argc, char** argv) {
     return 1;
   }
   monitor->text("Procent       Time");
+  ConsoleGuard console;
   OPENCONSOLE();
   platform::consoleTitle("VEK: INFO");
   if (!monitor->show()) {

@@ -29,10 +29,15 @@ std::string prefix(const std::string& s, int n) { return n > 0 ? s.substr(0, sta
 // Position (from 1) of the last "/" of s, 0 when there is none.
 int lastSlash(const std::string& s) { return fileio::indexBack(s, "/"); }
 
-std::string absolute(const std::string& name) {
+std::string absoluteFrom(const std::string& start, const std::string& name) {
   if (name.empty() || name[0] == '/') return name;
-  return M().STARTDIR.trim() + "/" + name;
+  return start + "/" + name;
 }
+
+std::string absolute(const std::string& name) { return absoluteFrom(M().STARTDIR.trim(), name); }
+
+// What became of a name given for a file that was not found.
+std::string notFound(const std::string& name) { return name.empty() ? "" : "not found: " + name; }
 
 // A path longer than its field would be cut where it no longer names the
 // same file or folder: the run ends instead, naming the path and the limit.
@@ -51,11 +56,20 @@ void noteFolder(const std::string& path) {
   }
 }
 
-// The chooser's own file-name buffer is kept from one use to the next.
-void choose(std::string& buffer, const char* description, const char* pattern, const char* ext,
-            const char* title, const std::string& folder, Path& path) {
-  platform::chooseFile(folder, {{description, pattern}}, 1, ext, title, buffer);
+constexpr int NOT_CHOSEN = 1;  // the run ends without a file it needs
+
+// The chooser's own file-name buffer is kept from one use to the next. One
+// cancelled before any file was chosen in it leaves no file to go on with:
+// the run ends, naming what was not chosen and, when there was one, the
+// name it stood for.
+void choose(std::string& buffer, const char* what, const std::string& lost, const char* description,
+            const char* pattern, const char* ext, const char* title, Path& path) {
+  platform::chooseFile(M().STARTDIR.trim(), {{description, pattern}}, 1, ext, title, buffer);
   path = fitting(buffer, Path::size(), "The chosen file's path");
+  if (!buffer.empty()) return;
+  fileio::stop(lost.empty() ? std::string(" * No ") + what + " was chosen."
+                            : std::string(" * ") + what + " " + lost + "; none was chosen.",
+               NOT_CHOSEN);
 }
 
 void readLanguageFile(char& letter, bool& given) {
@@ -83,27 +97,27 @@ void chooseFiles(char& letter, bool& given) {
   const std::size_t limit = Path::size();
   m.DATFILE = fitting(absolute(platform::arg(1)), limit, "The Geometry File's path");
   noteFolder(m.DATFILE.trim());
-  if (!fileio::exists(m.DATFILE.trim())) SELDAT(m.DATFILE);
-  const std::string inc = platform::arg(2);
-  const bool bare = inc.find('/') == std::string::npos;
-  if (!fileio::exists(bare ? inc : absolute(inc))) {
-    noteFolder(bare ? inc : absolute(inc));
-    m.INCFILE = fitting(inc, limit, "The Loading File's path");
-    SELINC(m.INCFILE);
+  if (!fileio::exists(m.DATFILE.trim())) SELDAT(m.DATFILE, notFound(m.DATFILE.trim()));
+  // The existence test is made on the name that will be opened.
+  const std::string inc = loadingPath(m.STARTDIR.trim(), m.DATFILE.trim(), platform::arg(2));
+  if (!fileio::exists(inc)) {
+    const std::string named = platform::arg(2).empty() ? "" : inc;
+    noteFolder(named);
+    m.INCFILE = fitting(platform::arg(2), limit, "The Loading File's path");
+    SELINC(m.INCFILE, notFound(named));
     return;
   }
   const std::string lang = platform::arg(4);
   letter = lang.empty() ? ' ' : lang[0];
   given = letter != ' ';
-  // A bare name is taken from the folder of the Geometry File.
-  const std::string dat = m.DATFILE.trim();
-  m.INCFILE = fitting(bare ? prefix(dat, lastSlash(dat)) + inc : absolute(inc), limit, "The Loading File's path");
+  m.INCFILE = fitting(inc, limit, "The Loading File's path");
 }
 
 void setLanguage(char letter) {
   auto& m = M();
   m.LANGRO = letter == 'R' || letter == 'r';
   m.LANGNAME = m.LANGRO ? "Romanian" : "English";
+  platform::setRomanian(m.LANGRO);
 }
 
 // The extension is the part after the last dot of the file name: a dot in a
@@ -194,14 +208,20 @@ std::string workRoot() {
 
 }  // namespace
 
-void SELDAT(Path& path) {
-  static std::string buffer;
-  choose(buffer, "Data files (*.dat)", "*.dat", "dat", "Select Input File \".dat\"", M().STARTDIR.trim(), path);
+std::string loadingPath(const std::string& start, const std::string& datfile, const std::string& name) {
+  // A bare name is taken from the folder of the Geometry File.
+  if (name.find('/') == std::string::npos) return prefix(datfile, lastSlash(datfile)) + name;
+  return absoluteFrom(start, name);
 }
 
-void SELINC(Path& path) {
+void SELDAT(Path& path, const std::string& lost) {
   static std::string buffer;
-  choose(buffer, "Incarc files (*.inc)", "*.inc", "inc", "Select Loading File \".inc\"", M().STARTDIR.trim(),
+  choose(buffer, "Geometry File", lost, "Data files (*.dat)", "*.dat", "dat", "Select Input File \".dat\"", path);
+}
+
+void SELINC(Path& path, const std::string& lost) {
+  static std::string buffer;
+  choose(buffer, "Loading File", lost, "Incarc files (*.inc)", "*.inc", "inc", "Select Loading File \".inc\"",
          path);
 }
 
@@ -265,7 +285,7 @@ void STARTUP() {
                     0, true)) {
     noteFolder(m.DATFILE.trim());
     platform::messageBox("Not opened: " + m.DATFILE.trim(), "VEK Error Message", platform::Buttons::OK);
-    SELDAT(m.DATFILE);
+    SELDAT(m.DATFILE, "not opened: " + m.DATFILE.trim());
     fileio::open(1, m.DATFILE.trim(), fileio::Status::OLD, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED);
   }
   refuseOverwrite();
@@ -283,7 +303,7 @@ void OPENINC() {
     return;
   noteFolder(m.INCFILE.trim());
   platform::messageBox("Not opened: " + m.INCFILE.trim(), "VEK Error Message", platform::Buttons::OK);
-  SELINC(m.INCFILE);
+  SELINC(m.INCFILE, "not opened: " + m.INCFILE.trim());
   fileio::open(1, m.INCFILE.trim(), fileio::Status::OLD, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED);
 }
 

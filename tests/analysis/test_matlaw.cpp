@@ -6,8 +6,11 @@
 
 #include "analysis/elemstate.h"
 #include "model/model.h"
+#include "tests/casename.h"
 
 namespace {
+
+using testcase::PrintTo;
 
 using model::M;
 

@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "tests/control/runner.h"
+#include "tests/casename.h"
 
 namespace {
+
+using testcase::PrintTo;
 
 constexpr double PI = 3.14159265358979;
 

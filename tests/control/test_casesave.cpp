@@ -153,7 +153,8 @@ TEST_P(FolderNotCreated, SaysSoAndCopiesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, FolderNotCreated,
                          ::testing::Values(std::make_tuple(3, false, " Case3  : Not Able to Create Save Directory"),
                                            std::make_tuple(12, false, " Case12 : Not Able to Create Save Directory"),
-                                           std::make_tuple(100, true, " Case100: Nu pot crea Directoriul de salvare")));
+                                           std::make_tuple(100, true, " Case100: Nu pot crea Directoriul de salvare")),
+                         [](const auto& info) { return "Case" + std::to_string(std::get<0>(info.param)); });
 
 TEST_F(CaseSave, ElasticSupportsExport) {
   M().NODES(2).ELSUP = true;

@@ -4,14 +4,16 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/control/runner.h"
+#include "tests/casename.h"
 
 namespace {
+
+using testcase::PrintTo;
 
 namespace fs = std::filesystem;
 using testrun::Sandbox;
@@ -34,7 +36,8 @@ std::string masked(std::string text, const Sandbox& box) {
   for (std::string& l : lines(text)) {
     if (l.find("Date: ") != std::string::npos || l.find("Data: ") != std::string::npos ||
         l.find("Execution Time:") != std::string::npos || l.find("Timp de executie:") != std::string::npos)
-      l = std::regex_replace(l, std::regex("[0-9]"), "#");
+      for (char& c : l)
+        if (c >= '0' && c <= '9') c = '#';
     out += l + "\n";
   }
   return out;
@@ -189,12 +192,15 @@ TEST(WholeRun, FactorisationFailureAtStepZeroReportsStepZeroOnly) {
   EXPECT_GT(run.r.status, 0) << run.r.err;
   EXPECT_TRUE(run.rez.ends_with("* STOP PROGRAM EXECUTION *\n")) << run.rez;
   EXPECT_NE(run.rez.find("STOP L*LT DECOMPOSITION"), std::string::npos);
+  EXPECT_NE(run.r.err.find(" LINE   1    DIAG=-0.10E+01    STOP L*LT DECOMPOSITION\n"), std::string::npos)
+      << run.r.err;
   EXPECT_EQ(run.rez.find("   Step     0"), std::string::npos);
   EXPECT_NE(run.rez.find("\n    3 X        0.00000     (0.0)          0.00000     (0.0) "), std::string::npos);
   EXPECT_EQ(run.rez.find("S L A C K"), std::string::npos);  // elements 1 and 3 are slack at step 0
 }
 
 struct PrintCase {
+  const char* name;
   const char* print;
   bool history, extremes;
 };
@@ -215,8 +221,11 @@ TEST_P(Printing, ReportsFollowTheOption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, Printing,
-                         ::testing::Values(PrintCase{"-1 0.15", false, false}, PrintCase{"0 0.15", false, true},
-                                           PrintCase{"1 0.15", true, false}, PrintCase{"5 0.15", true, true}));
+                         ::testing::Values(PrintCase{"None", "-1 0.15", false, false},
+                                           PrintCase{"Extremes", "0 0.15", false, true},
+                                           PrintCase{"History", "1 0.15", true, false},
+                                           PrintCase{"Both", "5 0.15", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class SeveralCases : public ::testing::TestWithParam<int> {};
 
@@ -262,7 +271,8 @@ TEST_P(SeveralCases, EachCaseIsSavedAndTheWorkFilesRemoved) {
   EXPECT_TRUE(run.rez.ends_with("\n           * STOP PROGRAM EXECUTION *\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, SeveralCases, ::testing::Values(2, 3));
+INSTANTIATE_TEST_SUITE_P(Counts, SeveralCases, ::testing::Values(2, 3),
+                         [](const auto& info) { return "Cases" + std::to_string(info.param); });
 
 // A matrix entry as the dumps write it (1P,G17.7), from its fixed-form digits.
 std::string g17(const std::string& digits) { return std::string(13 - digits.size(), ' ') + digits + "    "; }
@@ -328,6 +338,7 @@ TEST(WholeRun, NoLoadingCaseEndsWithAnErrorStatus) {
 // The sound goes through the first player found on the search path; a stand-in
 // player records what it was given.
 struct SoundCase {
+  const char* name;
   const char* setting;  // contents of Sound.dat, nullptr: no file
   const char* answer;   // to the broken-element question
   const char* played;   // "" when nothing is played
@@ -357,9 +368,11 @@ TEST_P(Sound, PlayedWhenSwitchedOnByTheLastStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, Sound,
-                         ::testing::Values(SoundCase{".TRUE.\n", "\n", "IterDone.wav"},
-                                           SoundCase{".TRUE.\n", "n\n", "IterDone.wav"},  // abandoned: status 1
-                                           SoundCase{".TRUE.\n", "\n", "IterDone_Error-1.wav", true},
-                                           SoundCase{".FALSE.\n", "\n", ""}, SoundCase{nullptr, "\n", ""}));
+                         ::testing::Values(SoundCase{"Completed", ".TRUE.\n", "\n", "IterDone.wav"},
+                                           SoundCase{"Abandoned", ".TRUE.\n", "n\n", "IterDone.wav"},  // status 1
+                                           SoundCase{"BandFailure", ".TRUE.\n", "\n", "IterDone_Error-1.wav", true},
+                                           SoundCase{"SwitchedOff", ".FALSE.\n", "\n", ""},
+                                           SoundCase{"NoSetting", nullptr, "\n", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

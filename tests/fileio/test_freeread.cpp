@@ -7,6 +7,7 @@
 
 #include "fileio/fileio.h"
 #include "tests/fileio/workdir.h"
+#include "tests/casename.h"
 
 using fileio::ENDEXIT;
 using fileio::ERREXIT;
@@ -15,6 +16,8 @@ using fileio::NOEXIT;
 using fileio::Status;
 
 namespace {
+
+using testcase::PrintTo;
 
 constexpr int U = 1;
 constexpr int KEPT = -1;  // the value every item has before the read

@@ -7,12 +7,15 @@
 
 #include "fileio/fileio.h"
 #include "tests/fileio/workdir.h"
+#include "tests/casename.h"
 
 using fileio::Access;
 using fileio::Format;
 using fileio::Status;
 
 namespace {
+
+using testcase::PrintTo;
 
 class Units : public WorkDir {
  protected:

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/input/geofixture.h"
+#include "tests/casename.h"
 
 namespace {
+
+using testcase::PrintTo;
 
 const std::string TITLE = "\n   T\n   =\n\n";
 const std::string STOP = "\n\n * CHECK1: STOP\n";

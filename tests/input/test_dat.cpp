@@ -8,8 +8,11 @@
 
 #include "model/workfiles.h"
 #include "tests/input/geofixture.h"
+#include "tests/casename.h"
 
 namespace {
+
+using testcase::PrintTo;
 
 using model::M;
 

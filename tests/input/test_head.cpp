@@ -5,8 +5,11 @@
 #include <cmath>
 
 #include "tests/input/geofixture.h"
+#include "tests/casename.h"
 
 namespace {
+
+using testcase::PrintTo;
 
 using model::M;
 

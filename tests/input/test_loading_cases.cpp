@@ -8,8 +8,11 @@
 
 #include "analysis/nodemass.h"
 #include "tests/input/loadingfixture.h"
+#include "tests/casename.h"
 
 namespace {
+
+using testcase::PrintTo;
 
 using model::M;
 using V = std::vector<float>;

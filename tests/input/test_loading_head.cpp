@@ -3,8 +3,11 @@
 #include <filesystem>
 
 #include "tests/input/loadingfixture.h"
+#include "tests/casename.h"
 
 namespace {
+
+using testcase::PrintTo;
 
 using model::M;
 

@@ -4,8 +4,11 @@
 
 #include "model/workfiles.h"
 #include "tests/input/geofixture.h"
+#include "tests/casename.h"
 
 namespace {
+
+using testcase::PrintTo;
 
 struct EchoCase {
   const char* name;

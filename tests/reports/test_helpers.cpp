@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "reports/helpers.h"
+#include "tests/casename.h"
 
 namespace {
+
+using testcase::PrintTo;
 
 using reports::INTWIDTH;
 using reports::TIDYNUM;
