@@ -447,7 +447,11 @@ void warnWithoutArea() {
     if (m.ELEMS(e).AREA != 0.0f || (e > 1 && m.ELEMS(e - 1).AREA == 0.0f)) continue;
     int last = e;
     while (last < m.NEL && m.ELEMS(last + 1).AREA == 0.0f) last = last + 1;
-    const std::string range = " " + std::to_string(e) + (last > e ? "-" + std::to_string(last) : "");
+    // Appended piece by piece: " " + a temporary makes GCC 12 warn of a
+    // restrict overlap in the standard library.
+    std::string range = " ";
+    range += std::to_string(e);
+    if (last > e) range += '-' + std::to_string(last);
     if (line.size() + range.size() > 80) {
       fileio::writef(CON, F, {line});
       line = "  ";
