@@ -60,6 +60,17 @@ void bandFailure(int row, REAL d) {
   writePivotLine(fileio::CONERR, row, d, true);
 }
 
+// y[k] = y[k] - xi*r[k] for k < n, skipping the exact zeros of r (the
+// product of a zero with -0 or a non-finite xi would change y). The update
+// is formed everywhere and the old value kept where r is 0, so that the
+// loop has no branch and vectorises, with the same bits per element.
+void eliminate(const REAL xi, const REAL* __restrict r, REAL* __restrict y, const int n) {
+  for (int k = 0; k < n; ++k) {
+    const REAL u = y[k] - xi * r[k];
+    y[k] = r[k] != 0.0f ? u : y[k];
+  }
+}
+
 }  // namespace
 
 int BANDIDX(const int& r, const int& c) { return (r - 1) * (2 * M().MB - r + 2) / 2 + c; }
@@ -111,8 +122,7 @@ void BANDSOLVE(Vec1<REAL>& RHS, const Mat2<REAL>& BAND) {
     const REAL* R = row(i);
     x[i - 1] = x[i - 1] / R[0];
     const int cmax = std::min(MB, NEQ - i + 1);
-    for (int c = 2; c <= cmax; ++c)
-      if (R[c - 1] != 0.0f) x[i + c - 2] = x[i + c - 2] - x[i - 1] * R[c - 1];
+    eliminate(x[i - 1], R + 1, x + i, cmax - 1);
   }
   for (int i = NEQ; i >= 1; --i) {
     const REAL* R = row(i);

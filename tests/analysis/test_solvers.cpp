@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -148,6 +149,65 @@ TEST_F(Solvers, BandFactorEqualsTheWindowAsWrittenBitForBit) {
       plainBand(A, neq, mb, plain);
       EXPECT_EQ(std::memcmp(fast.data(), plain.data(), sizeof(float) * fast.count()), 0) << neq << " " << mb;
     }
+}
+
+// The band solution as written: the forward elimination skips the exact
+// zeros of the factor with a branch, the back substitution sums in double.
+void plainSolve(std::vector<float>& x, const Mat2<float>& BAND, int NEQ, int MB) {
+  for (int i = 1; i <= NEQ - 1; ++i) {
+    x[i - 1] = x[i - 1] / BAND(1, i);
+    for (int c = 2; c <= std::min(MB, NEQ - i + 1); ++c)
+      if (BAND(c, i) != 0.0f) x[i + c - 2] = x[i + c - 2] - x[i - 1] * BAND(c, i);
+  }
+  for (int i = NEQ; i >= 1; --i) {
+    double S = 0.0;
+    for (int c = 2; c <= std::min(MB, NEQ - i + 1); ++c)
+      S = S + static_cast<double>(BAND(c, i)) * static_cast<double>(x[i + c - 2]);
+    x[i - 1] = static_cast<float>((static_cast<double>(x[i - 1]) - S) / static_cast<double>(BAND(1, i)));
+  }
+}
+
+// Exact and negative zeros in the factor and the right-hand side, a tiny
+// pivot that makes an infinite unknown (whose product with a skipped zero
+// would be not a number), and not-a-number entries.
+TEST_F(Solvers, BandSolveEqualsTheEliminationAsWrittenBitForBit) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(-2.0f, 2.0f);
+  std::uniform_int_distribution<int> pick(0, 5);
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float special[] = {0.0f, -0.0f, 0.0f, -0.0f, inf, nan};
+  const struct {
+    int neq, mb;
+    bool specials;
+  } cases[] = {{1, 1, false}, {7, 3, false}, {40, 9, false}, {5, 8, false}, {33, 17, true}, {12, 4, true}};
+  for (const auto& c : cases) {
+    auto& m = model::M();
+    m.NEQ = c.neq, m.MB = c.mb;
+    Mat2<float> band(c.mb, c.neq);
+    std::vector<float> x(c.neq);
+    for (int i = 1; i <= c.neq; ++i) {
+      band(1, i) = 1.0f + std::fabs(u(rng));
+      for (int k = 2; k <= c.mb; ++k) band(k, i) = pick(rng) < 3 ? special[pick(rng) % 4] : u(rng);
+      x[i - 1] = pick(rng) < 2 ? special[pick(rng) % 4] : u(rng);
+    }
+    if (c.specials) {
+      x[0] = 1e30f, band(1, 1) = 1e-30f;  // an infinite first unknown
+      band(2, 1) = 0.0f;
+      x[c.neq / 2] = nan;
+      band(2, c.neq / 2) = special[5];
+    }
+    Vec1<float> rhs(c.neq);
+    for (int i = 1; i <= c.neq; ++i) rhs(i) = x[i - 1];
+    analysis::BANDSOLVE(rhs, band);
+    plainSolve(x, band, c.neq, c.mb);
+    for (int i = 1; i <= c.neq; ++i) {
+      std::uint32_t a, b;
+      std::memcpy(&a, &rhs(i), sizeof a);
+      std::memcpy(&b, &x[i - 1], sizeof b);
+      EXPECT_EQ(a, b) << c.neq << " " << c.mb << " " << i;
+    }
+  }
 }
 
 TEST_F(Solvers, DiagonalBandHoldsRootsAndTheLastPivotUnrooted) {
