@@ -226,8 +226,10 @@ bool step(Arrays& A, float& STATUS, float& ESTATUS) {
     PREDNM();
   else
     PREDXK();
-  if (m.IDT > 1)
+  if (m.IDT > 1) {
     for (int e = 1; e <= m.NEL; ++e) model::readState(m.IDT - 1, e, m.STATES(e));
+    keepLawStarts();
+  }
   ELEMSTATE(0, ESTATUS);
   if (ESTATUS == -1.0f) return false;
   for (;;) {
@@ -268,6 +270,7 @@ void TIMELOOP(float& STATUS) {
   auto& m = M();
   monitorTitle();
   const PatternScope places;
+  const LawStartScope starts;
   Arrays A;
   A.RHS.allocate(m.NEQ, 0.0f);
   A.BAND.allocate(m.MB, m.NEQ, 0.0f);

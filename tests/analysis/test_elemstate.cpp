@@ -105,6 +105,35 @@ TEST_F(ElemState, ReferencePointMovesOnlyAtTheEndOfTheStep) {
   EXPECT_EQ(M().STATES(2).ET, 64.0f);
 }
 
+// The starting points kept at the start of a step stand for the records of
+// the previous step while they hold that step; dropped, or kept for another
+// step, the record is read. A record of step 1 written over with the
+// reference point (1.25, 0) after the keep tells the two apart: at the
+// stretch 1.25 the copy (1.25, 16) gives 16, the record 0.
+TEST_F(ElemState, KeptStartsStandForTheRecordsOfThePreviousStep) {
+  M().IDT = 1;
+  move(1, 2, 0.5f, 0.0f);
+  EXPECT_EQ(run(1), 0.0f);
+  M().IDT = 2;
+  analysis::keepLawStarts();
+  model::STATEREC other = M().STATES(1);
+  other.SIGREF = 0.0f;
+  model::writeState(1, 1, other);
+  move(2, 2, 0.5f, 0.0f);
+  const model::STATEREC& s = M().STATES(1);
+  EXPECT_EQ(run(0), 0.0f);
+  EXPECT_EQ(s.SIG, 16.0f);
+  analysis::dropLawStarts();
+  EXPECT_EQ(run(0), 0.0f);
+  EXPECT_EQ(s.SIG, 0.0f);
+  M().IDT = 1;
+  analysis::keepLawStarts();  // holds step 0
+  M().IDT = 2;
+  EXPECT_EQ(run(0), 0.0f);
+  EXPECT_EQ(s.SIG, 0.0f);
+  analysis::dropLawStarts();
+}
+
 // Unloading at the end of a step keeps the reference point: the element
 // runs down and back up the line of the first modulus through it.
 TEST_F(ElemState, UnloadingKeepsTheReferencePoint) {
