@@ -30,13 +30,17 @@ std::vector<std::unique_ptr<Connection>>& table() {
   return units;
 }
 
+// The console and its form that copies messages to standard error share one
+// open record.
+bool isConsole(int unit) { return unit == CON || unit == CONERR; }
+
 OpenRecord& consoleRecord() {
   static OpenRecord record;
   return record;
 }
 
 std::string unitName(int unit) {
-  return unit == CON || unit == CONERR ? std::string("the console") : "unit " + std::to_string(unit);
+  return isConsole(unit) ? std::string("the console") : "unit " + std::to_string(unit);
 }
 
 std::string errorMessage(std::string_view what, int unit, const std::string& file) {
@@ -180,7 +184,7 @@ bool fileLine(std::FILE* f, std::string& line) {
 }
 
 void writeLines(int unit, const std::vector<std::string>& lines, std::size_t count) {
-  if (unit == CON || unit == CONERR) {
+  if (isConsole(unit)) {
     for (std::size_t i = 0; i < count; ++i)
       unit == CON ? writeConsoleLine(lines[i]) : platform::consoleError(lines[i]);
     return;
@@ -193,7 +197,7 @@ void writeLines(int unit, const std::vector<std::string>& lines, std::size_t cou
 }
 
 OpenRecord& recordOf(int unit) {
-  return unit == CON || unit == CONERR ? consoleRecord() : detail::forWriting(unit, true).record;
+  return isConsole(unit) ? consoleRecord() : detail::forWriting(unit, true).record;
 }
 
 void endRecord(int unit) {
@@ -300,7 +304,7 @@ bool exists(std::string_view file) {
   return fs::exists(st) && !fs::is_directory(st);
 }
 
-bool connected(int unit) { return unit == CON || unit == CONERR || detail::find(unit) != nullptr; }
+bool connected(int unit) { return isConsole(unit) || detail::find(unit) != nullptr; }
 
 std::string fileOf(int unit) {
   const Connection* c = detail::find(unit);
