@@ -63,8 +63,10 @@ void bandFailure(int row, REAL d) {
 // y[k] = y[k] - xi*r[k] for k < n, skipping the exact zeros of r (the
 // product of a zero with -0 or a non-finite xi would change y). The update
 // is formed everywhere and the old value kept where r is 0, so that the
-// loop has no branch and vectorises, with the same bits per element.
-void eliminate(const REAL xi, const REAL* __restrict r, REAL* __restrict y, const int n) {
+// loop has no branch and vectorises, with the same bits per element; the
+// baseline instruction set has no blend, so wider forms are chosen at load
+// time.
+[[gnu::target_clones("avx512f", "avx2", "default")]] void eliminate(const REAL xi, const REAL* __restrict r, REAL* __restrict y, const int n) {
   for (int k = 0; k < n; ++k) {
     const REAL u = y[k] - xi * r[k];
     y[k] = r[k] != 0.0f ? u : y[k];
