@@ -21,14 +21,26 @@ namespace {
 
 // Entry of the effective matrix CM*M + CK*K + CC*C; the mass matrix alone at
 // step 0. The dense path serves the other damping types after step 0.
-REAL effEntry(int row, int col) {
-  const auto& m = M();
-  const REAL mass = MASSIJ(row, col);
+REAL effEntry(const model::Model& m, const EntryPlace& q) {
+  const REAL mass = massAt(m, q);
   if (m.IDT == 0) return mass;
   REAL e = m.CM * mass;
-  const REAL st = STIFFIJ(row, col);
-  if (m.LDAMP && m.IDAMP == 1) return (m.CK * st + m.CC * RAYLCIJ(row, col)) + e;
+  const REAL st = stiffAt(m, q);
+  if (m.LDAMP && m.IDAMP == 1) return (m.CK * st + m.CC * raylAt(m, q)) + e;
   return m.CK * st + e;
+}
+
+// Factorises the effective matrix; with the loading case's pattern its
+// entries take their joining elements from it, column after column as the
+// factorisation takes them.
+int effFactor(const model::Model& m, Mat2<REAL>& BAND, REAL& d) {
+  const EntryTermsScope terms;  // the states stand while the band is assembled
+  const auto entry = [&m](int r, int c) { return effEntry(m, entryPlace(m, r, c)); };
+  const BandPattern* p = pattern();
+  if (p == nullptr) return bandFactor(entry, m.NEQ, m.MB, BAND, d);
+  ColumnJoins join(*p);
+  const auto atPlace = [&](int r, int c) { return effEntry(m, entryPlace(m, r, c, join(r, c))); };
+  return bandFactor(atPlace, m.NEQ, m.MB, BAND, d, zeroElsewhere(entry));
 }
 
 void writePivotLine(int unit, int row, REAL d, bool final) {
@@ -93,7 +105,7 @@ void BANDFACT(const int& KREC, float& STATUS, Mat2<REAL>& BAND) {
   const auto& m = M();
   STATUS = 0.0f;
   REAL d = 0.0f;
-  const int row = bandFactor(effEntry, m.NEQ, m.MB, BAND, d, zeroElsewhere(effEntry));
+  const int row = effFactor(m, BAND, d);
   if (row == 0) return;
   bandFailure(row, d);
   STATUS = -1.0f;

@@ -105,11 +105,15 @@ void NORMVEL(REAL* W, REAL& WN, const REAL* E, const REAL* V, const REAL& L) {
   WN = static_cast<REAL>(std::sqrt(sq));
 }
 
+REAL raylAt(const Model& m, const EntryPlace& q) {
+  if (m.beta_d == 0.0f) return m.alfa_d == 0.0f ? 0.0f : m.alfa_d * massAt(m, q);
+  if (m.alfa_d == 0.0f) return m.beta_d * stiff0At(m, q);
+  return m.alfa_d * massAt(m, q) + m.beta_d * stiff0At(m, q);
+}
+
 REAL RAYLCIJ(const int& I, const int& J) {
   const Model& m = M();
-  if (m.beta_d == 0.0f) return m.alfa_d == 0.0f ? 0.0f : m.alfa_d * MASSIJ(I, J);
-  if (m.alfa_d == 0.0f) return m.beta_d * STIFF0IJ(I, J);
-  return m.alfa_d * MASSIJ(I, J) + m.beta_d * STIFF0IJ(I, J);
+  return raylAt(m, entryPlace(m, I, J));
 }
 
 REAL STRCIJ(const int& I, const int& J) {

@@ -2,11 +2,14 @@
 // computed on demand for a pair of equation numbers. KREC selects the step of
 // the velocities read from "u01.unf": IDT+KREC-1, or step 0 when IDT = 0.
 #pragma once
+#include "analysis/entries.h"
 
 namespace analysis {
 
 // Rayleigh entry alfa_d*M(I,J) + beta_d*K0(I,J).
 float RAYLCIJ(const int& I, const int& J);
+// RAYLCIJ at a place.
+float raylAt(const model::Model& m, const EntryPlace& q);
 // Entry of the axial dashpots of the structural damping.
 float STRCIJ(const int& I, const int& J);
 // Entry of the aerodynamic drag (couples the directions of one node only).

@@ -108,10 +108,14 @@ void FULLMAT(Mat2<REAL>& AFULL, const int& KREC) {
     stiff.allocate(MB, NEQ, 0.0f);
     mass.allocate(MB, NEQ, 0.0f);
   }
-  const auto entry = [&](int i, int j) { return denseEntry(KREC, i, j, MASSIJ(i, j), STIFFIJ(i, j)); };
-  const auto put = [&](int i, int j) {
-    const REAL mij = MASSIJ(i, j);
-    const REAL st = STIFFIJ(i, j);
+  const EntryTermsScope terms;  // the states stand while the matrix is assembled
+  const auto entry = [&](int i, int j) {
+    const EntryPlace q = entryPlace(m, i, j);
+    return denseEntry(KREC, i, j, massAt(m, q), stiffAt(m, q));
+  };
+  const auto put = [&](int i, int j, const EntryPlace& q) {
+    const REAL mij = massAt(m, q);
+    const REAL st = stiffAt(m, q);
     if (dump && j >= i) {
       stiff(j - i + 1, i) = st;
       mass(j - i + 1, i) = mij;
@@ -121,10 +125,10 @@ void FULLMAT(Mat2<REAL>& AFULL, const int& KREC) {
   const BandPattern* p = zeroElsewhere(entry);
   for (int i = 1; i <= NEQ; ++i) {
     if (p != nullptr) {
-      for (const int* j = p->begin(i); j != p->end(i); ++j) put(i, *j);
+      for (const int* j = p->begin(i); j != p->end(i); ++j) put(i, *j, entryPlace(m, i, *j, p->rowJoin[p->place(j)]));
       continue;
     }
-    for (int j = std::max(1, i - MB + 1); j <= std::min(NEQ, i + MB - 1); ++j) put(i, j);
+    for (int j = std::max(1, i - MB + 1); j <= std::min(NEQ, i + MB - 1); ++j) put(i, j, entryPlace(m, i, j));
   }
   if (dump) {
     reports::MATPRINT(stiff, "rig");

@@ -2,7 +2,11 @@
 // stiffness; slack elements count like any other.
 #include "analysis/entries.h"
 
+#include <cmath>
+#include <vector>
+
 #include "analysis/entrytools.h"
+#include "analysis/pattern.h"
 
 namespace analysis {
 
@@ -17,6 +21,8 @@ REAL elemMass(const Model& m, int e, REAL div) {
 
 // Stiffness term of an element between directions dI and dJ:
 // (delta*NAX + cI*cJ*(E0FAC*ET*AREA - NAX)/LAMBDA^2)/L0 in double precision.
+// Swapping dI and dJ only swaps the factors of cI*cJ, which gives the same
+// product except that of two NaNs, where either one may come out.
 double stiffTerm(const ELEMREC& el, const STATEREC& s, int dI, int dJ) {
   const REAL delta = dI == dJ ? 1.0f : 0.0f;
   double a = dbl(el.E0FAC) * (dbl(s.ET) * dbl(el.AREA));
@@ -25,40 +31,177 @@ double stiffTerm(const ELEMREC& el, const STATEREC& s, int dI, int dJ) {
   return quot(dbl(delta * s.NAX) + a, dbl(el.L0));
 }
 
-REAL stiffEntry(const model::Vec1<STATEREC>& states, int I, int J, bool supports) {
-  const Model& m = M();
-  const EqPair q = eqPair(m, I, J);
-  if (q.nI != q.nJ) {
-    const int e = joinElem(m, q.nI, q.nJ);
-    if (e == 0 || states(e).ISEG < 0) return 0.0f;
-    return static_cast<REAL>(-stiffTerm(m.ELEMS(e), states(e), q.dI, q.dJ));
+// The states a stiffness entry is formed from.
+enum States { CURRENT = 0, STEP0 = 1 };
+
+// Slot of the direction pair (dI, dJ) among the six pairs of a symmetric
+// term.
+constexpr int PAIRS = 6;
+constexpr int SLOT[MAXDIR][MAXDIR] = {{0, 1, 2}, {1, 3, 4}, {2, 4, 5}};
+inline int pairSlot(int dI, int dJ) { return SLOT[dI - 1][dJ - 1]; }
+
+// An element's stiffness terms rounded to single precision, by pair slot;
+// +0 for a broken element.
+struct ElemTerms {
+  REAL t[PAIRS];
+  bool broken;
+};
+
+// What the scopes keep; each set is made at its first use in a scope and
+// dropped when the last scope ends.
+struct Kept {
+  int scopes = 0;
+  bool made[2] = {false, false};
+  bool massMade = false;
+  std::vector<ElemTerms> terms[2];  // by element, [0] unused
+  std::vector<REAL> mass3, mass6;   // elemMass with div 3 and 6, by element
+};
+Kept kept;
+
+void makeTerms(const Model& m, const model::Vec1<STATEREC>& states, std::vector<ElemTerms>& out) {
+  out.assign(static_cast<std::size_t>(m.NEL) + 1, ElemTerms{});
+  for (int e = 1; e <= m.NEL; ++e) {
+    const STATEREC& s = states(e);
+    ElemTerms& t = out[static_cast<std::size_t>(e)];
+    t.broken = s.ISEG < 0;
+    if (t.broken) continue;
+    for (int dI = 1; dI <= m.NGL; ++dI)
+      for (int dJ = dI; dJ <= m.NGL; ++dJ) t.t[pairSlot(dI, dJ)] = static_cast<REAL>(stiffTerm(m.ELEMS(e), s, dI, dJ));
   }
-  REAL sum = nodeSum(m, q.nI, [&](int e) {
-    return states(e).ISEG < 0 ? 0.0f : static_cast<REAL>(stiffTerm(m.ELEMS(e), states(e), q.dI, q.dJ));
-  });
+}
+
+// The kept terms of a set of states, nullptr outside every scope.
+const std::vector<ElemTerms>* keptTerms(const Model& m, States which) {
+  if (kept.scopes == 0) return nullptr;
+  if (!kept.made[which]) {
+    makeTerms(m, which == CURRENT ? m.STATES : m.STATES0, kept.terms[which]);
+    kept.made[which] = true;
+  }
+  return &kept.terms[which];
+}
+
+// The kept element masses, nullptr outside every scope.
+const Kept* keptMass(const Model& m) {
+  if (kept.scopes == 0) return nullptr;
+  if (!kept.massMade) {
+    kept.mass3.assign(static_cast<std::size_t>(m.NEL) + 1, 0.0f);
+    kept.mass6.assign(static_cast<std::size_t>(m.NEL) + 1, 0.0f);
+    for (int e = 1; e <= m.NEL; ++e) {
+      kept.mass3[static_cast<std::size_t>(e)] = elemMass(m, e, 3.0f);
+      kept.mass6[static_cast<std::size_t>(e)] = elemMass(m, e, 6.0f);
+    }
+    kept.massMade = true;
+  }
+  return &kept;
+}
+
+// The mass entry; join() gives the joining element of two nodes.
+template <class Join>
+REAL massEntry(const Model& m, const EntryPlace& q, const Join& join) {
+  if (q.dI != q.dJ) return 0.0f;
+  if (m.IMASS == 0) return q.nI == q.nJ ? m.NODES(q.nI).CMASS : 0.0f;
+  const Kept* k = keptMass(m);
+  if (q.nI != q.nJ) {
+    const int e = join();
+    if (e == 0) return 0.0f;
+    return k != nullptr ? k->mass6[static_cast<std::size_t>(e)] : elemMass(m, e, 6.0f);
+  }
+  REAL sum = k != nullptr ? nodeSum(m, q.nI, [&](int e) { return k->mass3[static_cast<std::size_t>(e)]; })
+                          : nodeSum(m, q.nI, [&](int e) { return elemMass(m, e, 3.0f); });
+  if (m.IMASS == 2) sum += m.NODES(q.nI).CMASS;
+  return sum;
+}
+
+// A diagonal stiffness entry of one direction less the node's support
+// constant, when supports count.
+REAL withSupport(const Model& m, const EntryPlace& q, REAL sum, bool supports) {
   const NODEREC& nd = m.NODES(q.nI);
   if (supports && nd.ELSUP && q.dI == q.dJ) sum -= nd.KEL(q.dI);
   return sum;
 }
 
+// The stiffness entry evaluated element by element.
+REAL evaluated(const Model& m, const model::Vec1<STATEREC>& states, const EntryPlace& q, bool supports) {
+  if (q.nI != q.nJ) {
+    if (q.e == 0 || states(q.e).ISEG < 0) return 0.0f;
+    return static_cast<REAL>(-stiffTerm(m.ELEMS(q.e), states(q.e), q.dI, q.dJ));
+  }
+  const REAL sum = nodeSum(m, q.nI, [&](int e) {
+    return states(e).ISEG < 0 ? 0.0f : static_cast<REAL>(stiffTerm(m.ELEMS(e), states(e), q.dI, q.dJ));
+  });
+  return withSupport(m, q, sum, supports);
+}
+
+// The stiffness entry from kept terms: the same sums in the same order, and
+// the negation of the rounded term, which is the rounding of the negated one.
+REAL fromKept(const Model& m, const std::vector<ElemTerms>& t, const EntryPlace& q, bool supports) {
+  const int slot = pairSlot(q.dI, q.dJ);
+  if (q.nI != q.nJ) {
+    if (q.e == 0) return 0.0f;
+    const ElemTerms& te = t[static_cast<std::size_t>(q.e)];
+    return te.broken ? 0.0f : -te.t[slot];
+  }
+  const REAL sum = nodeSum(m, q.nI, [&](int e) { return t[static_cast<std::size_t>(e)].t[slot]; });
+  return withSupport(m, q, sum, supports);
+}
+
+REAL stiffEntry(const Model& m, States which, const EntryPlace& q) {
+  const bool supports = which == CURRENT;
+  if (const std::vector<ElemTerms>* t = keptTerms(m, which)) {
+    // A NaN entry is evaluated as written: which NaN it is may depend on
+    // the order of the directions.
+    const REAL k = fromKept(m, *t, q, supports);
+    if (!std::isnan(k)) return k;
+  }
+  return evaluated(m, which == CURRENT ? m.STATES : m.STATES0, q, supports);
+}
+
+// Joining element of the nodes nI != nJ of the equations I and J.
+int joining(const Model& m, int I, int J, int nI, int nJ) {
+  const BandPattern* p = pattern();
+  const bool held = p != nullptr && p->first.size() == static_cast<std::size_t>(m.NEQ) + 1;
+  if (held && J > I - m.MB && J < I + m.MB) return p->join(I, J);
+  return joinElem(m, nI, nJ);
+}
+
 }  // namespace
+
+EntryPlace entryPlace(const Model& m, int I, int J) {
+  EntryPlace q = entryPlace(m, I, J, 0);
+  if (q.nI != q.nJ) q.e = joining(m, I, J, q.nI, q.nJ);
+  return q;
+}
+
+REAL massAt(const Model& m, const EntryPlace& q) {
+  return massEntry(m, q, [&] { return q.e; });
+}
+
+REAL stiffAt(const Model& m, const EntryPlace& q) { return stiffEntry(m, CURRENT, q); }
+
+REAL stiff0At(const Model& m, const EntryPlace& q) { return stiffEntry(m, STEP0, q); }
 
 REAL MASSIJ(const int& I, const int& J) {
   const Model& m = M();
-  const EqPair q = eqPair(m, I, J);
-  if (q.dI != q.dJ) return 0.0f;
-  if (m.IMASS == 0) return q.nI == q.nJ ? m.NODES(q.nI).CMASS : 0.0f;
-  if (q.nI != q.nJ) {
-    const int e = joinElem(m, q.nI, q.nJ);
-    return e == 0 ? 0.0f : elemMass(m, e, 6.0f);
-  }
-  REAL sum = nodeSum(m, q.nI, [&](int e) { return elemMass(m, e, 3.0f); });
-  if (m.IMASS == 2) sum += m.NODES(q.nI).CMASS;
-  return sum;
+  const EntryPlace q = entryPlace(m, I, J, 0);
+  return massEntry(m, q, [&] { return joining(m, I, J, q.nI, q.nJ); });
 }
 
-REAL STIFFIJ(const int& I, const int& J) { return stiffEntry(M().STATES, I, J, true); }
+REAL STIFFIJ(const int& I, const int& J) {
+  const Model& m = M();
+  return stiffAt(m, entryPlace(m, I, J));
+}
 
-REAL STIFF0IJ(const int& I, const int& J) { return stiffEntry(M().STATES0, I, J, false); }
+REAL STIFF0IJ(const int& I, const int& J) {
+  const Model& m = M();
+  return stiff0At(m, entryPlace(m, I, J));
+}
+
+EntryTermsScope::EntryTermsScope() { ++kept.scopes; }
+
+EntryTermsScope::~EntryTermsScope() {
+  if (--kept.scopes > 0) return;
+  kept.made[CURRENT] = kept.made[STEP0] = false;
+  kept.massMade = false;
+}
 
 }  // namespace analysis

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "analysis/entrytools.h"
 #include "model/model.h"
 
 namespace analysis {
@@ -42,6 +43,16 @@ void neighbours(const model::Model& m, const std::vector<std::vector<int>>& eqs,
   out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
+// The joining elements of the places of equation I's list, both ways.
+void joins(const model::Model& m, int I, const int* J, const int* end, BandPattern& p) {
+  const int nI = m.EQMAP(I, 1);
+  for (; J != end; ++J) {
+    const int nJ = m.EQMAP(*J, 1);
+    p.rowJoin.push_back(nI == nJ ? 0 : joinElem(m, nI, nJ));
+    p.colJoin.push_back(nI == nJ ? 0 : joinElem(m, nJ, nI));
+  }
+}
+
 }  // namespace
 
 void makePattern() {
@@ -65,6 +76,7 @@ void makePattern() {
     l.erase(std::unique(l.begin(), l.end()), l.end());
     p->eqs.insert(p->eqs.end(), l.begin(), l.end());
     p->first.push_back(static_cast<int>(p->eqs.size()));
+    joins(m, I, l.data(), l.data() + l.size(), *p);
     if (p->zeroRow != 0) continue;
     int c = I;  // the first place of row I's upper band that is no neighbour
     for (int J : l)
@@ -72,6 +84,22 @@ void makePattern() {
     if (c <= std::min(m.NEQ, I + m.MB - 1)) p->zeroRow = I, p->zeroCol = c;
   }
   held() = std::move(p);
+}
+
+int BandPattern::join(int I, int J) const {
+  const int* j = std::lower_bound(begin(I), end(I), J);
+  return j != end(I) && *j == J ? rowJoin[place(j)] : 0;
+}
+
+int ColumnJoins::operator()(int r, int c) {
+  const auto first = [&](int i) { return static_cast<std::size_t>(p_.first[static_cast<std::size_t>(i)]); };
+  const std::size_t end = first(c);
+  if (c != col_ || k_ >= end || p_.eqs[k_] > r) {
+    col_ = c;
+    k_ = first(c - 1);
+  }
+  while (k_ < end && p_.eqs[k_] < r) ++k_;
+  return k_ < end && p_.eqs[k_] == r ? p_.colJoin[k_] : 0;
 }
 
 void dropPattern() { held().reset(); }

@@ -2,8 +2,8 @@
 // I and J are neighbours when their nodes are one node or the two ends of an
 // element in the node's incidence list. Every entry function (mass,
 // stiffness, damping and their derivatives) is 0 at the other places. The
-// pattern is made once per loading case; the entries themselves are still
-// evaluated at every assembly.
+// pattern is made once per loading case, with the joining element of every
+// place; the entries themselves are evaluated at every assembly.
 #pragma once
 #include <cmath>
 #include <vector>
@@ -19,6 +19,30 @@ struct BandPattern {
   // A band place that is no neighbour pair (row, col), row <= col; row 0
   // when every band place is one.
   int zeroRow = 0, zeroCol = 0;
+  // For the place k, (I, J) with J = eqs[k]: the joining element of the
+  // node of I towards the node of J (`rowJoin`, taken by the entry (I, J))
+  // and of the node of J towards the node of I (`colJoin`, taken by the
+  // entry (J, I)); 0 for one node or when no element joins them.
+  std::vector<int> rowJoin, colJoin;
+  std::size_t place(const int* j) const { return static_cast<std::size_t>(j - eqs.data()); }
+  // Joining element of the entry (I, J) of the band (|I-J| < MB): 0 when J
+  // is no neighbour of I.
+  int join(int I, int J) const;
+};
+
+// The joining elements of the entries (r, c) of one column c after the
+// other, the rows of each column ascending, as the band factorisation takes
+// them: each look-up goes on from the one before (other orders are found
+// too, by a new search of the column).
+class ColumnJoins {
+ public:
+  explicit ColumnJoins(const BandPattern& p) : p_(p) {}
+  int operator()(int r, int c);
+
+ private:
+  const BandPattern& p_;
+  int col_ = 0;
+  std::size_t k_ = 0;
 };
 
 // The pattern of the model's equations; held until dropPattern.

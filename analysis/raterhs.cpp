@@ -72,6 +72,7 @@ void rowSums(int q, int step, int kr, REAL& SK, REAL& SC) {
 
 void rateRhs(int step, int kr, REAL t, Vec1<REAL>& RHS) {
   const auto& m = M();
+  const EntryTermsScope terms;  // the states stand while the sums are formed
   RHS.fill(0.0f);
   REAL PR[MAXDIR] = {0.0f, 0.0f, 0.0f}, GR[MAXDIR] = {0.0f, 0.0f, 0.0f};
   for (int n = 1; n <= m.NN; ++n) {
