@@ -12,11 +12,6 @@ namespace model {
 
 namespace {
 
-Model& instance() {
-  static Model m;
-  return m;
-}
-
 ELEMREC freshElem(int ngl) {
   ELEMREC e;
   e.COS0.allocate(ngl, 0.0f);
@@ -44,9 +39,7 @@ void allocating(const char* table, Alloc alloc) {
 
 }  // namespace
 
-Model& M() { return instance(); }
-
-void resetModel() { instance() = Model(); }
+void resetModel() { M() = Model(); }
 
 double tableBytes() {
   const Model& m = M();

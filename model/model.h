@@ -106,7 +106,12 @@ struct Model {
   Vec1<STATEREC> STATESG;  // the geometry's step-0 states, kept once a case writes its own over them
 };
 
-Model& M();          // the one instance
+// The one instance. Defined here, so that every access, of which the
+// analysis makes millions a step, is an inline load rather than a call.
+inline Model& M() {
+  static Model m;
+  return m;
+}
 
 // The text of the run's language: Romanian when LANGRO is set, else English.
 inline const char* tr(const char* en, const char* ro) { return M().LANGRO ? ro : en; }
