@@ -2,6 +2,7 @@
 // sequential records framed by their byte count.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "fileio/fileio.h"
@@ -28,9 +29,9 @@ bool PageCache::load(Page& p, std::int64_t index) {
   const std::int64_t there = std::clamp<std::int64_t>(onDisk_ - start, 0, PAGE);
   const auto n = static_cast<std::size_t>(there);
   if (n > 0 && (std::fseek(f_, static_cast<long>(start), SEEK_SET) != 0 ||
-                std::fread(p.bytes.data(), 1, n, f_) != n))
+                std::fread(p.bytes.get(), 1, n, f_) != n))
     return false;
-  std::memset(p.bytes.data() + n, 0, PAGE - n);  // never written: zeros
+  std::memset(p.bytes.get() + n, 0, PAGE - n);  // never written: zeros
   p.index = index;
   return true;
 }
@@ -40,7 +41,7 @@ bool PageCache::store(Page& p) {
   const std::int64_t len = std::clamp<std::int64_t>(size_ - start, 0, PAGE);
   const auto n = static_cast<std::size_t>(len);
   if (n > 0 && (std::fseek(f_, static_cast<long>(start), SEEK_SET) != 0 ||
-                std::fwrite(p.bytes.data(), 1, n, f_) != n))
+                std::fwrite(p.bytes.get(), 1, n, f_) != n))
     return false;
   onDisk_ = std::max(onDisk_, start + len);
   p.dirty = false;
@@ -76,7 +77,7 @@ PageCache::Page* PageCache::lookup(std::int64_t index) {
   if (!p) {
     if (pages_.size() < MAX_PAGES) {
       p = &pages_.emplace_back();
-      p->bytes.resize(PAGE);
+      p->bytes = std::make_unique_for_overwrite<unsigned char[]>(PAGE);
     } else {
       p = &*std::min_element(pages_.begin(), pages_.end(),
                              [](const Page& a, const Page& b) { return a.used < b.used; });
@@ -97,7 +98,7 @@ bool PageCache::transfer(std::int64_t offset, std::size_t n, bool writing, Copy 
     const std::size_t len = std::min(n - done, PAGE - at);
     Page* p = page(index);
     if (!p) return false;
-    copy(p->bytes.data() + at, done, len);
+    copy(p->bytes.get() + at, done, len);
     p->dirty = p->dirty || writing;
     offset += static_cast<std::int64_t>(len);
     done += len;
@@ -152,6 +153,24 @@ std::int64_t offsetOf(const detail::Connection& c, int rec) {
   return static_cast<std::int64_t>(rec - 1) * c.recl;
 }
 
+[[noreturn]] void beyondEnd(int unit, int rec) {
+  fail("record " + std::to_string(rec) + " lies beyond the end of the file", unit);
+}
+
+// A run of whole records: its connection, its byte offset and its length.
+struct Run {
+  detail::Connection& c;
+  std::int64_t at;
+  std::size_t n;
+};
+
+Run recordRun(int unit, int rec, int count, std::size_t recl) {
+  detail::Connection& c = directUnit(unit, rec, recl);
+  if (recl != static_cast<std::size_t>(c.recl))
+    fail(std::to_string(recl) + "-byte records on a file of " + std::to_string(c.recl) + "-byte records", unit);
+  return {c, offsetOf(c, rec), static_cast<std::size_t>(count) * recl};
+}
+
 }  // namespace
 
 void dwrite(int unit, int rec, const void* data, std::size_t n) {
@@ -168,10 +187,26 @@ IoStat dread(int unit, int rec, void* data, std::size_t n, int exits) {
   const std::int64_t at = offsetOf(c, rec);
   if (at + c.recl > c.cache->size()) {
     if (exits & ERREXIT) return IoStat::ERR;
-    fail("record " + std::to_string(rec) + " lies beyond the end of the file", unit);
+    beyondEnd(unit, rec);
   }
   if (!c.cache->read(at, data, n)) fail("the file system refused the read of record " + std::to_string(rec), unit);
   return IoStat::OK;
+}
+
+void dwriteRecords(int unit, int rec, int count, const void* data, std::size_t recl) {
+  if (count <= 0) return;
+  const Run r = recordRun(unit, rec, count, recl);
+  if (!r.c.cache->write(r.at, data, r.n))
+    fail("the file system refused the write of records " + std::to_string(rec) + " on", unit);
+}
+
+void dreadRecords(int unit, int rec, int count, void* data, std::size_t recl) {
+  if (count <= 0) return;
+  const Run r = recordRun(unit, rec, count, recl);
+  if (r.at + static_cast<std::int64_t>(r.n) > r.c.cache->size())
+    beyondEnd(unit, static_cast<int>(std::max<std::int64_t>(rec, r.c.cache->size() / r.c.recl + 1)));
+  if (!r.c.cache->read(r.at, data, r.n))
+    fail("the file system refused the read of records " + std::to_string(rec) + " on", unit);
 }
 
 void bwrite(int unit, const void* data, std::size_t n) {

@@ -172,6 +172,12 @@ void writet(FText<N>& target, const Format& f, Items values = {}, Params params 
 // write is zero-filled; a record beyond the end of the file is an error.
 void dwrite(int unit, int rec, const void* data, std::size_t n);
 IoStat dread(int unit, int rec, void* data, std::size_t n, int exits = NOEXIT);
+// `count` consecutive whole records of `recl` bytes, the unit's record
+// length, from `rec` on in one transfer: the same bytes as that many single
+// records in order. A read that reaches beyond the end of the file names
+// the first record of the run that the file does not hold.
+void dwriteRecords(int unit, int rec, int count, const void* data, std::size_t recl);
+void dreadRecords(int unit, int rec, int count, void* data, std::size_t recl);
 // Sequential binary: one record framed by its 4-byte little-endian length.
 void bwrite(int unit, const void* data, std::size_t n);
 

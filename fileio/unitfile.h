@@ -28,7 +28,7 @@ class PageCache {
     std::int64_t index = -1;
     bool dirty = false;
     std::uint64_t used = 0;
-    std::vector<unsigned char> bytes;
+    std::unique_ptr<unsigned char[]> bytes;  // PAGE bytes, every one set by load
   };
   Page* page(std::int64_t index);    // nullptr when the file refuses a transfer
   Page* lookup(std::int64_t index);  // a cached page, or one loaded in place of the oldest

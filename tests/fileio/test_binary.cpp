@@ -97,6 +97,35 @@ TEST_F(Binary, ManyRecordsThroughTheCache) {
   }
 }
 
+// A run of records moved in one transfer is the records one by one, both
+// ways, across the cache's pages; a run that reaches beyond the end of the
+// file names the first record that the file does not hold.
+TEST_F(Binary, RunsOfRecordsAreTheSingleRecords) {
+  constexpr int N = 12000;  // 144 kB: a run over three pages
+  openDirect(Status::NEW);
+  std::vector<Rec> run(N);
+  for (int n = 1; n <= N; ++n) run[n - 1] = rec(n);
+  fileio::dwriteRecords(U, 2, N - 1, run.data() + 1, L);
+  writeRec(1);
+  for (int n = 1; n <= N; n += 1009) ASSERT_EQ(readRec(n), rec(n)) << n;
+  EXPECT_EQ(readRec(N), rec(N));
+  std::vector<Rec> back(N);
+  fileio::dreadRecords(U, 1, N, back.data(), L);
+  EXPECT_EQ(back, run);
+  fileio::close(U);
+  const std::string bytes = slurp("u2.unf");
+  ASSERT_EQ(bytes.size(), std::size_t(N) * L);
+  EXPECT_EQ(std::memcmp(bytes.data(), run.data(), bytes.size()), 0);
+
+  openDirect(Status::OLD);
+  EXPECT_THROW(fileio::dreadRecords(U, N - 1, 4, back.data(), L), fileio::ProgramEnd);
+  ASSERT_FALSE(console.empty());
+  EXPECT_NE(console.back().find("record " + std::to_string(N + 1) + " lies beyond"), std::string::npos)
+      << console.back();
+  openDirect(Status::OLD);
+  EXPECT_THROW(fileio::dwriteRecords(U, 1, 1, back.data(), L / 2), fileio::ProgramEnd);  // not whole records
+}
+
 TEST_F(Binary, SequentialRecordsAreFramedByTheirLength) {
   spit("nei.unf", std::string(100, 'x'));  // cut after the last record written
   fileio::open(11, "nei.unf", Status::UNKNOWN, Access::SEQUENTIAL, fileio::Form::UNFORMATTED);
