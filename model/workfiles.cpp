@@ -2,9 +2,11 @@
 // of the record layout, whole records only.
 #include "model/workfiles.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,22 +29,38 @@ int recordNumber(int unit, int step, int count, int index) {
 }
 int nodeRecOf(int unit, int step, int node) { return recordNumber(unit, step, M().NN, node); }
 
+// The files hold 4-byte little-endian values: on such a host the values in
+// memory are the bytes of the records.
+constexpr bool kFileOrder = std::endian::native == std::endian::little;
+
 // Packs and unpacks 4-byte little-endian values at a moving position.
 class Packer {
  public:
   explicit Packer(unsigned char* p) : p_(p) {}
   void putInt(std::int32_t v) {
-    auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) *p_++ = static_cast<unsigned char>(u >> (8 * i));
+    if constexpr (kFileOrder) {
+      std::memcpy(p_, &v, 4);
+      p_ += 4;
+    } else {
+      auto u = static_cast<std::uint32_t>(v);
+      for (int i = 0; i < 4; ++i) *p_++ = static_cast<unsigned char>(u >> (8 * i));
+    }
   }
   void put(REAL v) { putInt(std::bit_cast<std::int32_t>(v)); }
   void put(const REAL* v, int n) {
     for (int k = 0; k < n; ++k) put(v[k]);
   }
   std::int32_t getInt() {
-    std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(*p_++) << (8 * i);
-    return static_cast<std::int32_t>(u);
+    std::int32_t v = 0;
+    if constexpr (kFileOrder) {
+      std::memcpy(&v, p_, 4);
+      p_ += 4;
+    } else {
+      std::uint32_t u = 0;
+      for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(*p_++) << (8 * i);
+      v = static_cast<std::int32_t>(u);
+    }
+    return v;
   }
   REAL get() { return std::bit_cast<REAL>(getInt()); }
   void get(REAL* v, int n) {
@@ -88,6 +106,84 @@ bool readVecs(int unit, int rec, REAL* a, REAL* b, int exits = fileio::NOEXIT) {
   return true;
 }
 
+// Values of 4 bytes between memory and the records of a file: straight on a
+// little-endian host, elsewhere packed one by one.
+
+void readValues(int unit, int rec, int count, int per, REAL* v) {
+  const auto n = static_cast<std::size_t>(count) * static_cast<std::size_t>(per);
+  if constexpr (kFileOrder) {
+    fileio::dreadRecords(unit, rec, count, v, 4u * static_cast<std::size_t>(per));
+  } else {
+    std::vector<unsigned char> buf(4 * n);
+    fileio::dreadRecords(unit, rec, count, buf.data(), 4u * static_cast<std::size_t>(per));
+    Packer(buf.data()).get(v, static_cast<int>(n));
+  }
+}
+
+void writeValues(int unit, int rec, int count, int per, const REAL* v) {
+  const auto n = static_cast<std::size_t>(count) * static_cast<std::size_t>(per);
+  if constexpr (kFileOrder) {
+    fileio::dwriteRecords(unit, rec, count, v, 4u * static_cast<std::size_t>(per));
+  } else {
+    std::vector<unsigned char> buf(4 * n);
+    Packer(buf.data()).put(v, static_cast<int>(n));
+    fileio::dwriteRecords(unit, rec, count, buf.data(), 4u * static_cast<std::size_t>(per));
+  }
+}
+
+// The first record of a node file's step; the last must have a number too.
+int firstNodeRec(int unit, int step) {
+  nodeRecOf(unit, step, M().NN);
+  return nodeRecOf(unit, step, 1);
+}
+
+void readNodeStep(int unit, int step, int vectors, NodeStep& s) {
+  const int nn = std::max(M().NN, 0);
+  s.per = vectors * ngl(unit);
+  s.values.resize(static_cast<std::size_t>(nn) * static_cast<std::size_t>(s.per));
+  if (nn > 0) readValues(unit, firstNodeRec(unit, step), nn, s.per, s.values.data());
+}
+
+void writeNodeStep(int unit, int step, int vectors, const NodeStep& s) {
+  const int nn = std::max(M().NN, 0);
+  if (s.per != vectors * ngl(unit) || s.values.size() != static_cast<std::size_t>(nn) * static_cast<std::size_t>(s.per))
+    fileio::fail("a step of records that does not match the node file", unit);
+  if (nn > 0) writeValues(unit, firstNodeRec(unit, step), nn, s.per, s.values.data());
+}
+
+constexpr std::size_t stateBytes(int ngl) { return 4u * static_cast<std::size_t>(ngl) + 28; }
+
+void packState(Packer& p, int n, const STATEREC& s) {
+  for (int k = 1; k <= n; ++k) p.put(k <= s.CHORD.size() ? s.CHORD(k) : 0.0f);
+  p.put(s.LAMBDA);
+  p.put(s.NAX);
+  p.putInt(s.ISEG);
+  p.put(s.SIGREF);
+  p.put(s.ET);
+  p.put(s.SIG);
+  p.put(s.LAMREF);
+}
+
+void unpackState(Packer& p, int n, STATEREC& s) {
+  if (s.CHORD.size() != n) s.CHORD.allocate(n);
+  p.get(s.CHORD.data(), n);
+  s.LAMBDA = p.get();
+  s.NAX = p.get();
+  s.ISEG = p.getInt();
+  s.SIGREF = p.get();
+  s.ET = p.get();
+  s.SIG = p.get();
+  s.LAMREF = p.get();
+}
+
+// The bytes of a step of element records, kept between calls: a step is
+// written at every iteration.
+std::vector<unsigned char>& stateBuffer(std::size_t bytes) {
+  static std::vector<unsigned char> buf;
+  if (buf.size() < bytes) buf.resize(bytes);
+  return buf;
+}
+
 // One framed record per item of an export, the unit closed after the last.
 template <typename Fill>
 void exportRecords(const char* name, int count, std::size_t bytes, Fill fill) {
@@ -112,7 +208,7 @@ void openU2(fileio::Status st) { openDirect(U_U2, "u2.unf", st, vecBytes(U_U2));
 void openU3(fileio::Status st) { openDirect(U_U3, "u3.unf", st, vecBytes(U_U3)); }
 void openP(fileio::Status st) { openDirect(U_P, "p.unf", st, 2 * vecBytes(U_P)); }
 void openX(fileio::Status st) { openDirect(U_X, "x.unf", st, vecBytes(U_X)); }
-void openEl(fileio::Status st) { openDirect(U_EL, "el.unf", st, vecBytes(U_EL) + 28); }
+void openEl(fileio::Status st) { openDirect(U_EL, "el.unf", st, stateBytes(ngl(U_EL))); }
 
 bool readMotion(int step, int node, REAL* X, REAL* V, int exits) {
   return readVecs(U_U01, nodeRec(step, node), X, V, exits);
@@ -138,17 +234,9 @@ void writeCoord(int node, const REAL* x) { writeVecs(U_X, node, x, nullptr); }
 bool readState(int step, int elem, STATEREC& s, int exits) {
   const int n = ngl(U_EL);
   unsigned char buf[kMaxRecord];
-  if (fileio::dread(U_EL, elemRec(step, elem), buf, vecBytes(U_EL) + 28, exits) != fileio::IoStat::OK) return false;
-  if (s.CHORD.size() != n) s.CHORD.allocate(n);
+  if (fileio::dread(U_EL, elemRec(step, elem), buf, stateBytes(n), exits) != fileio::IoStat::OK) return false;
   Packer p(buf);
-  p.get(s.CHORD.data(), n);
-  s.LAMBDA = p.get();
-  s.NAX = p.get();
-  s.ISEG = p.getInt();
-  s.SIGREF = p.get();
-  s.ET = p.get();
-  s.SIG = p.get();
-  s.LAMREF = p.get();
+  unpackState(p, n, s);
   return true;
 }
 
@@ -156,15 +244,37 @@ void writeState(int step, int elem, const STATEREC& s) {
   const int n = ngl(U_EL);
   unsigned char buf[kMaxRecord];
   Packer p(buf);
-  for (int k = 1; k <= n; ++k) p.put(k <= s.CHORD.size() ? s.CHORD(k) : 0.0f);
-  p.put(s.LAMBDA);
-  p.put(s.NAX);
-  p.putInt(s.ISEG);
-  p.put(s.SIGREF);
-  p.put(s.ET);
-  p.put(s.SIG);
-  p.put(s.LAMREF);
-  fileio::dwrite(U_EL, elemRec(step, elem), buf, vecBytes(U_EL) + 28);
+  packState(p, n, s);
+  fileio::dwrite(U_EL, elemRec(step, elem), buf, stateBytes(n));
+}
+
+void readMotionStep(int step, NodeStep& XV) { readNodeStep(U_U01, step, 2, XV); }
+void writeMotionStep(int step, const NodeStep& XV) { writeNodeStep(U_U01, step, 2, XV); }
+void readAccStep(int step, NodeStep& A) { readNodeStep(U_U2, step, 1, A); }
+void writeAccStep(int step, const NodeStep& A) { writeNodeStep(U_U2, step, 1, A); }
+void readRateStep(int step, NodeStep& R) { readNodeStep(U_U3, step, 1, R); }
+void writeRateStep(int step, const NodeStep& R) { writeNodeStep(U_U3, step, 1, R); }
+
+void readStates(int step, Vec1<STATEREC>& S) {
+  const int n = ngl(U_EL), nel = M().NEL;
+  if (nel < 1) return;
+  const int first = elemRec(step, 1);
+  elemRec(step, nel);
+  std::vector<unsigned char>& buf = stateBuffer(static_cast<std::size_t>(nel) * stateBytes(n));
+  fileio::dreadRecords(U_EL, first, nel, buf.data(), stateBytes(n));
+  Packer p(buf.data());
+  for (int e = 1; e <= nel; ++e) unpackState(p, n, S(e));
+}
+
+void writeStates(int step, const Vec1<STATEREC>& S, int first, int last) {
+  if (first < 1 || last < first) return;
+  const int n = ngl(U_EL);
+  const int rec = elemRec(step, first);
+  elemRec(step, last);
+  std::vector<unsigned char>& buf = stateBuffer(static_cast<std::size_t>(last - first + 1) * stateBytes(n));
+  Packer p(buf.data());
+  for (int e = first; e <= last; ++e) packState(p, n, S(e));
+  fileio::dwriteRecords(U_EL, rec, last - first + 1, buf.data(), stateBytes(n));
 }
 
 void writeNei() {

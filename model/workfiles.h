@@ -2,6 +2,8 @@
 // addressed step*NN + node, element records step*NEL + element, "p.unf" and
 // "x.unf" by the node alone. Every record is read or written whole.
 #pragma once
+#include <vector>
+
 #include "fileio/fileio.h"
 #include "model/model.h"
 
@@ -48,6 +50,28 @@ void writeCoord(int node, const REAL* x);
 // "el.unf": the STATEREC fields in order.
 bool readState(int step, int elem, STATEREC& s, int exits = fileio::NOEXIT);
 void writeState(int step, int elem, const STATEREC& s);
+
+// Whole steps, one transfer each. A node file's step holds the records of
+// nodes 1..NN in order, `per` values each as the record lays them out
+// ("u01.unf": X(1..NGL) then V(1..NGL); "u2.unf" and "u3.unf": one vector).
+struct NodeStep {
+  int per = 0;
+  std::vector<REAL> values;
+  REAL* node(int n) { return values.data() + static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(per); }
+  const REAL* node(int n) const {
+    return values.data() + static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(per);
+  }
+};
+void readMotionStep(int step, NodeStep& XV);
+void writeMotionStep(int step, const NodeStep& XV);
+void readAccStep(int step, NodeStep& A);
+void writeAccStep(int step, const NodeStep& A);
+void readRateStep(int step, NodeStep& R);
+void writeRateStep(int step, const NodeStep& R);
+// The "el.unf" records of elements 1..NEL of a step into S, and those of
+// elements first..last from S.
+void readStates(int step, Vec1<STATEREC>& S);
+void writeStates(int step, const Vec1<STATEREC>& S, int first, int last);
 
 // Sequential exports (opened "unknown", closed right after writing).
 void writeNei();    // "nei.unf": INCID of every node

@@ -154,6 +154,50 @@ TEST_P(WorkFiles, ElementStateLayout) {
   EXPECT_EQ(f32At(bytes, f + 24), s.LAMREF);
 }
 
+// A whole step moves the records of the step, node after node or element
+// after element, and no other record.
+TEST_P(WorkFiles, WholeStepsAreTheRecordsOfTheStep) {
+  const int nn = M().NN, nel = M().NEL, n = ngl();
+  model::openU01(fileio::Status::NEW);
+  model::openEl(fileio::Status::NEW);
+  model::NodeStep motion;
+  motion.per = 2 * n;
+  for (int k = 0; k < nn * 2 * n; ++k) motion.values.push_back(0.25f * static_cast<REAL>(k + 1));
+  model::writeMotionStep(1, motion);
+  REAL x[3], v[3];
+  for (int node = 1; node <= nn; ++node) {
+    model::readMotion(1, node, x, v);
+    const REAL first = 0.25f * static_cast<REAL>((node - 1) * 2 * n + 1);
+    EXPECT_EQ(x[0], first) << node;
+    EXPECT_EQ(v[n - 1], first + 0.25f * static_cast<REAL>(2 * n - 1)) << node;
+  }
+  EXPECT_FALSE(model::readMotion(2, 1, x, v, fileio::ERREXIT));  // nothing beyond step 1
+  model::readMotionStep(1, motion);
+  EXPECT_EQ(motion.node(nn)[2 * n - 1], 0.25f * static_cast<REAL>(nn * 2 * n));
+
+  model::Vec1<model::STATEREC> states(nel);
+  for (int e = 1; e <= nel; ++e) {
+    states(e).CHORD.allocate(n, 0.5f * e);
+    states(e).ISEG = e, states(e).SIG = -1.0f * e, states(e).LAMREF = 1.0f + 0.125f * e;
+  }
+  model::writeStates(2, states, 2, 3);  // elements 2 and 3 of step 2 only
+  model::STATEREC r;
+  model::readState(2, 1, r);  // below the run: never written
+  EXPECT_EQ(r.ISEG, 0);
+  model::readState(2, 3, r);
+  EXPECT_EQ(r.ISEG, 3);
+  EXPECT_EQ(r.CHORD(n), 1.5f);
+  EXPECT_EQ(r.LAMREF, 1.375f);
+  EXPECT_FALSE(model::readState(2, 4, r, fileio::ERREXIT));  // beyond the run: not in the file
+  model::writeState(2, 4, states(4));
+  model::Vec1<model::STATEREC> back(nel);
+  model::readStates(2, back);
+  for (int e = 2; e <= nel; ++e) {
+    EXPECT_EQ(back(e).SIG, states(e).SIG) << e;
+    EXPECT_EQ(back(e).CHORD.size(), n) << e;
+  }
+}
+
 TEST_P(WorkFiles, ReadingBeyondTheLastRecordEndsTheRun) {
   const REAL a[3] = {};
   model::openU2(fileio::Status::NEW);
