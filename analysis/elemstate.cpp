@@ -87,13 +87,16 @@ LawStart startOf(const Model& m, int e, const STATEREC& st) {
 // step IDT. The law starts from the segment and the reference point of
 // `from`, the state at the end of the previous step, so that the calls of
 // one step do not depend on one another; the segment reached is kept in st.
-void updateElement(const Model& m, int e, int t, int mode, const LawStart& from, STATEREC& st) {
+// `motion` holds the "u01.unf" records of step IDT; the write of a
+// diagnostic first lets `pending` write the records computed before it.
+template <class Pending>
+void updateElement(const Model& m, int e, int t, int mode, const LawStart& from, const model::NodeStep& motion,
+                   Pending& pending, STATEREC& st) {
   const ELEMREC& el = m.ELEMS(e);
   const int n = m.NGL;
-  REAL xi[MAXDIR], xj[MAXDIR], v[MAXDIR];
+  const REAL* xi = motion.node(el.IN);  // the displacements lead each record
+  const REAL* xj = motion.node(el.FN);
   const bool comp = t >= 2 && st.SIG < 0.0f;
-  model::readMotion(m.IDT, el.IN, xi, v);
-  model::readMotion(m.IDT, el.FN, xj, v);
   double c[MAXDIR];
   double q = 0.0;
   for (int k = 0; k < n; ++k) {
@@ -101,6 +104,7 @@ void updateElement(const Model& m, int e, int t, int mode, const LawStart& from,
     q += c[k] * c[k];
   }
   if (std::isnan(q)) {
+    pending.write(e - 1);
     fileio::write(DIAG, {e});
     fileio::write(DIAG, {std::span<const REAL>(xi, n), std::span<const REAL>(xj, n)});
   }
@@ -129,6 +133,31 @@ void updateElement(const Model& m, int e, int t, int mode, const LawStart& from,
     st.SIGREF = st.SIG;
   }
   st.LAMBDA = lam;
+}
+
+// The "el.unf" records of step IDT that a call has computed: written
+// together, and before anything that may end the run (a diagnostic or a
+// rupture line that cannot be written, an element without a material type),
+// so that the file then holds the records of the elements before it, as
+// when every record is written as soon as it is computed.
+class PendingStates {
+ public:
+  explicit PendingStates(const Model& m) : m_(m) {}
+  void write(int upTo) {
+    model::writeStates(m_.IDT, m_.STATES, written_ + 1, upTo);
+    if (upTo > written_) written_ = upTo;
+  }
+
+ private:
+  const Model& m_;
+  int written_ = 0;
+};
+
+// The last element that ELEMTYPE gives a material type.
+int lastTyped(const Model& m) {
+  int last = m.LASTEL(1);
+  for (int t = 2; t <= 5; ++t) last = std::max(last, m.LASTEL(t));
+  return last;
 }
 
 // The broken-element question and the all-broken end, once any element is
@@ -225,21 +254,28 @@ void ELEMSTATE(const int& mode, REAL& status) {
   Model& m = M();
   status = 0.0f;
   const Texts& tx = m.LANGRO ? RO_TEXTS : EN_TEXTS;
+  if (m.NEL < 1) return;
+  model::NodeStep motion;
+  model::readMotionStep(m.IDT, motion);
+  PendingStates pending(m);
+  const int typed = lastTyped(m);
   int broken = 0;
   for (int e = 1; e <= m.NEL; ++e) {
+    if (e > typed) pending.write(e - 1);  // ELEMTYPE ends the run here
     const int t = model::ELEMTYPE(e);
     STATEREC& st = m.STATES(e);
-    if (st.ISEG >= 0) updateElement(m, e, t, mode, startOf(m, e, st), st);
+    if (st.ISEG >= 0) updateElement(m, e, t, mode, startOf(m, e, st), motion, pending, st);
     if (st.ISEG < 0) {
       ++broken;
       if (m.BRKMARK(e) == 0) {
+        pending.write(e - 1);
         reportRupture(tx, e, st.SIG, static_cast<REAL>(m.IDT) * m.DT);
         m.BRKMARK(e) = -1;
       }
       st.NAX = 0.0f;
     }
-    model::writeState(m.IDT, e, st);
   }
+  pending.write(m.NEL);
   if (broken > 0) status = brokenEnd(m, tx, broken);
 }
 

@@ -46,38 +46,32 @@ REAL minusDamping(int KREC, int q, REAL r, const REAL* FD, int d) {
   return r;
 }
 
-// True when every acceleration of the free nodes at a step is finite.
-bool finiteAccelerations(int step) {
+// True when every acceleration of the free nodes in `acc` is finite.
+bool finiteAccelerations(const model::NodeStep& acc) {
   const auto& m = M();
-  REAL a[MAXDIR];
   for (int n = 1; n <= m.NN; ++n) {
     if (m.NODES(n).FIXED) continue;
-    model::readAcc(step, n, a);
+    const REAL* a = acc.node(n);
     for (int d = 0; d < m.NGL; ++d)
       if (!std::isfinite(a[d])) return false;
   }
   return true;
 }
 
-// Row q of the mass matrix times the accelerations of a step, in double.
-// Masses couple only equal directions: the entries of the other directions
-// are exact zeros, whose products would leave the sum as it is. So are the
-// entries beyond the loading case's pattern (`places`), skipped while the
-// accelerations are finite (a zero times an infinite one is not a number).
-double inertia(int q, int step, const BandPattern* places) {
+// Row q of the mass matrix times the accelerations `acc` of a step, in
+// double. Masses couple only equal directions: the entries of the other
+// directions are exact zeros, whose products would leave the sum as it is.
+// So are the entries beyond the loading case's pattern (`places`), skipped
+// while the accelerations are finite (a zero times an infinite one is not a
+// number).
+double inertia(int q, const model::NodeStep& acc, const BandPattern* places) {
   const auto& m = M();
   const int dq = m.EQMAP(q, 2);
   double S = 0.0;
-  int last = 0;
-  REAL a[MAXDIR];
   const auto add = [&](int j) {
     if (m.EQMAP(j, 2) != dq) return;
-    const int nj = m.EQMAP(j, 1);
-    if (nj != last) {
-      model::readAcc(step, nj, a);
-      last = nj;
-    }
-    S = S + static_cast<double>(MASSIJ(q, j)) * static_cast<double>(a[m.EQMAP(j, 2) - 1]);
+    const REAL a = acc.node(m.EQMAP(j, 1))[dq - 1];
+    S = S + static_cast<double>(MASSIJ(q, j)) * static_cast<double>(a);
   };
   if (places != nullptr) {
     for (const int* j = places->begin(q); j != places->end(q); ++j) add(*j);
@@ -107,9 +101,10 @@ REAL plusSupport(REAL r, REAL u, REAL KEL) {
 // pass those that the predictor wrote.
 void stepEquations(int KREC, Vec1<REAL>& RHS) {
   const auto& m = M();
-  const int step = m.IDT + KREC - 1;
+  model::NodeStep acc;  // the accelerations of the step, read once for every row
+  model::readAccStep(m.IDT + KREC - 1, acc);
   const BandPattern* places = zeroElsewhere([](int r, int c) { return MASSIJ(r, c); });
-  if (places != nullptr && !finiteAccelerations(step)) places = nullptr;
+  if (places != nullptr && !finiteAccelerations(acc)) places = nullptr;
   REAL P[MAXDIR], PN[MAXDIR], FD[MAXDIR], u[MAXDIR], v[MAXDIR];
   for (int n = 1; n <= m.NN; ++n) {
     const auto& node = m.NODES(n);
@@ -120,7 +115,7 @@ void stepEquations(int KREC, Vec1<REAL>& RHS) {
     for (int d = 1; d <= m.NGL; ++d) {
       if (m.RESTR(n, d) != 0) continue;
       const int q = node.IEQ(d);
-      const double S = inertia(q, step, places);
+      const double S = inertia(q, acc, places);
       if (d == m.NGL) P[d - 1] = withWeight(n, P[d - 1]);
       REAL r = static_cast<REAL>(static_cast<double>(P[d - 1]) - S - static_cast<double>(INTFORCE(q)));
       r = minusDamping(KREC, q, r, FD, d);
@@ -161,9 +156,10 @@ void initialEquations(int KREC, Vec1<REAL>& RHS) {
 
 bool displacedStart() {
   const auto& m = M();
-  REAL u[MAXDIR], v[MAXDIR];
+  model::NodeStep motion;
+  model::readMotionStep(0, motion);
   for (int n = 1; n <= m.NN; ++n) {
-    model::readMotion(0, n, u, v);
+    const REAL* u = motion.node(n);  // the displacements lead each record
     for (int d = 0; d < m.NGL; ++d)
       if (u[d] != 0.0f) return true;
   }

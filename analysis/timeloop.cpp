@@ -106,13 +106,11 @@ bool averaging() {
 bool startStates(float& ESTATUS) {
   auto& m = M();
   const bool kept = m.STATESG.allocated();
-  for (int e = 1; e <= m.NEL; ++e) {
-    if (!kept) {
-      model::readState(0, e, m.STATES(e));
-      continue;
-    }
-    m.STATES(e) = m.STATESG(e);
-    model::writeState(0, e, m.STATES(e));
+  if (kept) {
+    for (int e = 1; e <= m.NEL; ++e) m.STATES(e) = m.STATESG(e);
+    model::writeStates(0, m.STATES, 1, m.NEL);
+  } else {
+    model::readStates(0, m.STATES);
   }
   if (!displacedStart()) return true;
   if (!kept) model::keepStatesG();
@@ -226,10 +224,9 @@ bool step(Arrays& A, float& STATUS, float& ESTATUS) {
     PREDNM();
   else
     PREDXK();
-  if (m.IDT > 1) {
-    for (int e = 1; e <= m.NEL; ++e) model::readState(m.IDT - 1, e, m.STATES(e));
-    keepLawStarts();
-  }
+  // At the first step STATES still holds the states of step 0.
+  if (m.IDT > 1) model::readStates(m.IDT - 1, m.STATES);
+  keepLawStarts();
   ELEMSTATE(0, ESTATUS);
   if (ESTATUS == -1.0f) return false;
   for (;;) {

@@ -2,6 +2,7 @@
 // chosen by the stress sign, slack cables, reference points, ruptures and the
 // broken-element question.
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "analysis/elemstate.h"
@@ -322,6 +323,21 @@ TEST_F(ElemState, ChordThatIsNotANumberIsReportedOnUnit11) {
   const auto diag = lines("fort.11");
   ASSERT_EQ(diag.size(), 2u);
   EXPECT_EQ(diag[0], "           1");
+}
+
+// The run ends at an element without a material type; "el.unf" then holds
+// the step's records of the elements before it, and none of its own.
+TEST_F(ElemState, ElementWithoutATypeEndsTheRunAfterTheRecordsBeforeIt) {
+  M().IDT = 1;
+  M().LASTEL(2) = 1;  // element 2 beyond the last type
+  move(1, 2, 0.5f, 0.0f);
+  EXPECT_THROW(run(0), fileio::ProgramEnd);
+  const std::string el = slurp("el.unf");
+  constexpr std::size_t RECL = 4 * 2 + 28;
+  ASSERT_EQ(el.size(), 3 * RECL);  // records 1 and 2 of step 0, record 3: element 1 of step 1
+  float chord = 0.0f;
+  std::memcpy(&chord, el.data() + 2 * RECL, 4);
+  EXPECT_EQ(chord, 1.25f);
 }
 
 // Coinciding end nodes: no direction, no axial force, and nothing infinite.
