@@ -47,31 +47,50 @@ struct ElemTerms {
   bool broken;
 };
 
+// The kept terms of one set of states: by element, and summed over each
+// node's elements in slot order (the diagonal blocks before the supports).
+struct Terms {
+  std::vector<ElemTerms> elem;  // by element, [0] unused
+  std::vector<ElemTerms> node;  // by node, [0] unused; `broken` unused
+};
+
 // What the scopes keep; each set is made at its first use in a scope and
 // dropped when the last scope ends.
 struct Kept {
   int scopes = 0;
   bool made[2] = {false, false};
   bool massMade = false;
-  std::vector<ElemTerms> terms[2];  // by element, [0] unused
-  std::vector<REAL> mass3, mass6;   // elemMass with div 3 and 6, by element
+  Terms terms[2];
+  std::vector<REAL> mass3, mass6;  // elemMass with div 3 and 6, by element
 };
 Kept kept;
 
-void makeTerms(const Model& m, const model::Vec1<STATEREC>& states, std::vector<ElemTerms>& out) {
-  out.assign(static_cast<std::size_t>(m.NEL) + 1, ElemTerms{});
+void makeTerms(const Model& m, const model::Vec1<STATEREC>& states, Terms& out) {
+  out.elem.assign(static_cast<std::size_t>(m.NEL) + 1, ElemTerms{});
   for (int e = 1; e <= m.NEL; ++e) {
     const STATEREC& s = states(e);
-    ElemTerms& t = out[static_cast<std::size_t>(e)];
+    ElemTerms& t = out.elem[static_cast<std::size_t>(e)];
     t.broken = s.ISEG < 0;
     if (t.broken) continue;
     for (int dI = 1; dI <= m.NGL; ++dI)
       for (int dJ = dI; dJ <= m.NGL; ++dJ) t.t[pairSlot(dI, dJ)] = static_cast<REAL>(stiffTerm(m.ELEMS(e), s, dI, dJ));
   }
+  // Each pair's sum takes the same single-precision additions as nodeSum.
+  out.node.assign(static_cast<std::size_t>(m.NN) + 1, ElemTerms{});
+  for (int n = 1; n <= m.NN; ++n) {
+    REAL* sum = out.node[static_cast<std::size_t>(n)].t;
+    const NODEREC& nd = m.NODES(n);
+    for (int slot = 1; slot <= m.MAX; ++slot) {
+      const int e = nd.INCID(slot);
+      if (e == 0) continue;
+      const REAL* t = out.elem[static_cast<std::size_t>(e)].t;
+      for (int k = 0; k < PAIRS; ++k) sum[k] += t[k];
+    }
+  }
 }
 
 // The kept terms of a set of states, nullptr outside every scope.
-const std::vector<ElemTerms>* keptTerms(const Model& m, States which) {
+const Terms* keptTerms(const Model& m, States which) {
   if (kept.scopes == 0) return nullptr;
   if (!kept.made[which]) {
     makeTerms(m, which == CURRENT ? m.STATES : m.STATES0, kept.terms[which]);
@@ -134,20 +153,19 @@ REAL evaluated(const Model& m, const model::Vec1<STATEREC>& states, const EntryP
 
 // The stiffness entry from kept terms: the same sums in the same order, and
 // the negation of the rounded term, which is the rounding of the negated one.
-REAL fromKept(const Model& m, const std::vector<ElemTerms>& t, const EntryPlace& q, bool supports) {
+REAL fromKept(const Model& m, const Terms& t, const EntryPlace& q, bool supports) {
   const int slot = pairSlot(q.dI, q.dJ);
   if (q.nI != q.nJ) {
     if (q.e == 0) return 0.0f;
-    const ElemTerms& te = t[static_cast<std::size_t>(q.e)];
+    const ElemTerms& te = t.elem[static_cast<std::size_t>(q.e)];
     return te.broken ? 0.0f : -te.t[slot];
   }
-  const REAL sum = nodeSum(m, q.nI, [&](int e) { return t[static_cast<std::size_t>(e)].t[slot]; });
-  return withSupport(m, q, sum, supports);
+  return withSupport(m, q, t.node[static_cast<std::size_t>(q.nI)].t[slot], supports);
 }
 
 REAL stiffEntry(const Model& m, States which, const EntryPlace& q) {
   const bool supports = which == CURRENT;
-  if (const std::vector<ElemTerms>* t = keptTerms(m, which)) {
+  if (const Terms* t = keptTerms(m, which)) {
     // A NaN entry is evaluated as written: which NaN it is may depend on
     // the order of the directions.
     const REAL k = fromKept(m, *t, q, supports);

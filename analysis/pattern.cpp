@@ -91,17 +91,6 @@ int BandPattern::join(int I, int J) const {
   return j != end(I) && *j == J ? rowJoin[place(j)] : 0;
 }
 
-int ColumnJoins::operator()(int r, int c) {
-  const auto first = [&](int i) { return static_cast<std::size_t>(p_.first[static_cast<std::size_t>(i)]); };
-  const std::size_t end = first(c);
-  if (c != col_ || k_ >= end || p_.eqs[k_] > r) {
-    col_ = c;
-    k_ = first(c - 1);
-  }
-  while (k_ < end && p_.eqs[k_] < r) ++k_;
-  return k_ < end && p_.eqs[k_] == r ? p_.colJoin[k_] : 0;
-}
-
 void dropPattern() { held().reset(); }
 
 const BandPattern* pattern() { return held().get(); }

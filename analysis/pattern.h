@@ -37,9 +37,18 @@ struct BandPattern {
 class ColumnJoins {
  public:
   explicit ColumnJoins(const BandPattern& p) : p_(p) {}
-  int operator()(int r, int c);
+  int operator()(int r, int c) {
+    const std::size_t end = first(c);
+    if (c != col_ || k_ >= end || p_.eqs[k_] > r) {
+      col_ = c;
+      k_ = first(c - 1);
+    }
+    while (k_ < end && p_.eqs[k_] < r) ++k_;
+    return k_ < end && p_.eqs[k_] == r ? p_.colJoin[k_] : 0;
+  }
 
  private:
+  std::size_t first(int i) const { return static_cast<std::size_t>(p_.first[static_cast<std::size_t>(i)]); }
   const BandPattern& p_;
   int col_ = 0;
   std::size_t k_ = 0;
