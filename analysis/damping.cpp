@@ -120,7 +120,7 @@ REAL STRCIJ(const int& I, const int& J) {
   const Model& m = M();
   const EqPair q = eqPair(m, I, J);
   if (q.nI != q.nJ) {
-    const int e = joinElem(m, q.nI, q.nJ);
+    const int e = joinOf(m, I, J);
     if (e == 0 || !active(m.STATES(e))) return 0.0f;
     return -strTerm(m.ELEMS(e), m.STATES(e), q.dI, q.dJ);
   }
@@ -152,7 +152,7 @@ REAL STRDKIJ(const int& KREC, const int& I, const int& J) {
   REAL V[MAXDIR];
   REAL term = 0.0f;
   if (q.nI != q.nJ) {
-    const int e = joinElem(m, q.nI, q.nJ);
+    const int e = joinOf(m, I, J);
     if (e == 0 || !active(m.STATES(e))) return 0.0f;
     readVelocity(step, q.nI, V);
     return strDerivTerm(m, step, e, q.nI, V, q.dI, q.dJ, term) ? -term : 0.0f;
@@ -171,7 +171,7 @@ REAL AERODKIJ(const int& KREC, const int& I, const int& J) {
   readVelocity(motionStep(m, KREC), q.nI, V);
   if (allZero(V, m.NGL)) return 0.0f;
   if (q.nI != q.nJ) {
-    const int e = joinElem(m, q.nI, q.nJ);
+    const int e = joinOf(m, I, J);
     if (e == 0 || !active(m.STATES(e))) return 0.0f;
     const ELEMREC& el = m.ELEMS(e);
     const REAL sign = el.IN == q.nI ? -1.0f : 1.0f;

@@ -184,6 +184,8 @@ int joining(const Model& m, int I, int J, int nI, int nJ) {
 
 }  // namespace
 
+int joinOf(const Model& m, int I, int J) { return joining(m, I, J, m.EQMAP(I, 1), m.EQMAP(J, 1)); }
+
 EntryPlace entryPlace(const Model& m, int I, int J) {
   EntryPlace q = entryPlace(m, I, J, 0);
   if (q.nI != q.nJ) q.e = joining(m, I, J, q.nI, q.nJ);

@@ -23,6 +23,9 @@ struct EntryPlace {
 // The place of (I, J); the joining element from the loading case's pattern
 // within the band, else by the incidence scan.
 EntryPlace entryPlace(const model::Model& m, int I, int J);
+// The joining element of the two different nodes of the equations I and J,
+// found as for entryPlace.
+int joinOf(const model::Model& m, int I, int J);
 // The place of (I, J) whose joining element e the caller knows.
 inline EntryPlace entryPlace(const model::Model& m, int I, int J, int e) {
   return {m.EQMAP(I, 1), m.EQMAP(I, 2), m.EQMAP(J, 1), m.EQMAP(J, 2), e};

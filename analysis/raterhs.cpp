@@ -8,6 +8,7 @@
 #include "analysis/damping.h"
 #include "analysis/entries.h"
 #include "analysis/entrytools.h"
+#include "analysis/pattern.h"
 #include "analysis/steprhs.h"
 #include "model/workfiles.h"
 
@@ -36,43 +37,81 @@ void nodeRates(int n, int step, REAL t, REAL* PR, REAL* GR) {
   }
 }
 
-// SK (stiffness-like entries times velocities) and SC (damping entries times
-// accelerations) of equation q with the motion of a step.
-void rowSums(int q, int step, int kr, REAL& SK, REAL& SC) {
+// Adds the terms of column j of equation q by the damping type to SK
+// (stiffness-like entries times the velocity vj) and SC (damping entries
+// times the acceleration aj).
+void addColumn(int q, int j, int kr, REAL vj, REAL aj, REAL& SK, REAL& SC) {
+  const auto& m = M();
+  if (!m.LDAMP) {
+    SK = SK + STIFFIJ(q, j) * vj;
+  } else if (m.IDAMP == 1) {
+    SC = SC + RAYLCIJ(q, j) * aj;
+    SK = SK + STIFFIJ(q, j) * vj;
+  } else if (m.IDAMP == 2) {
+    SC = SC + STRCIJ(q, j) * aj;
+    SK = SK + (STIFFIJ(q, j) + STRDKIJ(kr, q, j)) * vj;
+  } else if (m.IDAMP == 3) {
+    SC = SC + AEROCIJ(kr, q, j) * aj;
+    SK = SK + (STIFFIJ(q, j) + AERODKIJ(kr, q, j)) * vj;
+  } else if (m.IDAMP == 4) {
+    SC = SC + (STRCIJ(q, j) + AEROCIJ(kr, q, j)) * aj;
+    SK = SK + ((STIFFIJ(q, j) + STRDKIJ(kr, q, j)) + AERODKIJ(kr, q, j)) * vj;
+  }
+}
+
+// The loading case's pattern when the columns beyond it can be skipped:
+// their entries are zeros (those of the Rayleigh damping are its factors
+// times zeros) and every velocity and acceleration of the step is finite, so
+// that their terms are zeros, which leave a sum begun at +0 as it is. Else
+// nullptr: every column of the band counts.
+const BandPattern* skippable(int step, int kr) {
+  const auto& m = M();
+  const BandPattern* p = pattern();
+  if (p == nullptr) return nullptr;
+  if (p->zeroRow != 0) {
+    REAL SK = 0.0f, SC = 0.0f;
+    addColumn(p->zeroRow, p->zeroCol, kr, 1.0f, 1.0f, SK, SC);
+    if (!(SK == 0.0f && SC == 0.0f)) return nullptr;
+  }
+  REAL u[MAXDIR], v[MAXDIR], a[MAXDIR] = {0.0f, 0.0f, 0.0f};
+  for (int n = 1; n <= m.NN; ++n) {
+    if (m.NODES(n).FIXED) continue;
+    model::readMotion(step, n, u, v);
+    if (m.LDAMP) model::readAcc(step, n, a);
+    for (int d = 0; d < m.NGL; ++d)
+      if (!std::isfinite(v[d]) || !std::isfinite(a[d])) return nullptr;
+  }
+  return p;
+}
+
+// SK and SC of equation q with the motion of a step, over the columns of
+// `places` or, without it, of the whole band.
+void rowSums(int q, int step, int kr, const BandPattern* places, REAL& SK, REAL& SC) {
   const auto& m = M();
   SK = 0.0f;
   SC = 0.0f;
   int last = 0;
   REAL u[MAXDIR], v[MAXDIR], a[MAXDIR];
-  for (int j = std::max(1, q - m.MB + 1); j <= std::min(m.NEQ, q + m.MB - 1); ++j) {
+  const auto add = [&](int j) {
     const int nj = m.EQMAP(j, 1), dj = m.EQMAP(j, 2);
     if (nj != last) {
       model::readMotion(step, nj, u, v);
       if (m.LDAMP) model::readAcc(step, nj, a);
       last = nj;
     }
-    const REAL vj = v[dj - 1], aj = m.LDAMP ? a[dj - 1] : 0.0f;
-    if (!m.LDAMP) {
-      SK = SK + STIFFIJ(q, j) * vj;
-    } else if (m.IDAMP == 1) {
-      SC = SC + RAYLCIJ(q, j) * aj;
-      SK = SK + STIFFIJ(q, j) * vj;
-    } else if (m.IDAMP == 2) {
-      SC = SC + STRCIJ(q, j) * aj;
-      SK = SK + (STIFFIJ(q, j) + STRDKIJ(kr, q, j)) * vj;
-    } else if (m.IDAMP == 3) {
-      SC = SC + AEROCIJ(kr, q, j) * aj;
-      SK = SK + (STIFFIJ(q, j) + AERODKIJ(kr, q, j)) * vj;
-    } else if (m.IDAMP == 4) {
-      SC = SC + (STRCIJ(q, j) + AEROCIJ(kr, q, j)) * aj;
-      SK = SK + ((STIFFIJ(q, j) + STRDKIJ(kr, q, j)) + AERODKIJ(kr, q, j)) * vj;
-    }
+    addColumn(q, j, kr, v[dj - 1], m.LDAMP ? a[dj - 1] : 0.0f, SK, SC);
+  };
+  if (places != nullptr) {
+    for (const int* j = places->begin(q); j != places->end(q); ++j) add(*j);
+    return;
   }
+  for (int j = std::max(1, q - m.MB + 1); j <= std::min(m.NEQ, q + m.MB - 1); ++j) add(j);
 }
 
 void rateRhs(int step, int kr, REAL t, Vec1<REAL>& RHS) {
   const auto& m = M();
   const EntryTermsScope terms;  // the states stand while the sums are formed
+  const BandPattern* places = skippable(step, kr);
   RHS.fill(0.0f);
   REAL PR[MAXDIR] = {0.0f, 0.0f, 0.0f}, GR[MAXDIR] = {0.0f, 0.0f, 0.0f};
   for (int n = 1; n <= m.NN; ++n) {
@@ -83,7 +122,7 @@ void rateRhs(int step, int kr, REAL t, Vec1<REAL>& RHS) {
       if (m.RESTR(n, d) != 0) continue;
       const int q = node.IEQ(d);
       REAL SK, SC;
-      rowSums(q, step, kr, SK, SC);
+      rowSums(q, step, kr, places, SK, SC);
       RHS(q) = (PR[d - 1] - SK) - SC;
       // The ground acceleration moves the node's mass under the mass model.
       if (m.KOD < 0) RHS(q) = RHS(q) - groundMass(n) * GR[d - 1];

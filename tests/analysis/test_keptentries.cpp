@@ -68,6 +68,7 @@ class Spatial : public EngineDir {
       const E& x = es[e - 1];
       model::ELEMREC& el = m.ELEMS(e);
       el.IN = x.in, el.FN = x.fn, el.L0 = x.L0, el.AREA = x.area, el.E0FAC = 1.0f + 0.013f * static_cast<float>(e);
+      el.CE = 0.5f + 0.1f * static_cast<float>(e), el.CDR = 0.2f * static_cast<float>(e);
       model::STATEREC& st = m.STATES(e);
       st.CHORD(1) = x.c1, st.CHORD(2) = x.c2, st.CHORD(3) = x.c3;
       st.LAMBDA = x.lam, st.NAX = x.nax, st.ET = x.et;
@@ -81,11 +82,16 @@ class Spatial : public EngineDir {
     m.LASTEL(1) = 6;
     m.RO(1) = 2.5f;
     m.alfa_d = 0.3f, m.beta_d = 0.07f;
+    model::openU01(fileio::Status::NEW);
+    const float X0[3] = {0.0f, 0.0f, 0.0f};
+    const float V[4][3] = {{0.0f, 0.0f, 0.0f}, {0.3f, -1.1f, 0.7f}, {1.3f, 0.2f, -0.4f}, {-0.6f, 0.9f, 0.5f}};
+    for (int n = 1; n <= 4; ++n) model::writeMotion(0, n, X0, V[n - 1]);
   }
 };
 
 // Every entry of the nine equations, both triangles: stiffness from STATES
-// and STATES0, mass under both distributed models, Rayleigh.
+// and STATES0, mass under both distributed models, Rayleigh, and the
+// damping entries that take a joining element.
 std::vector<std::uint32_t> entries(const std::function<EntryPlace(int, int)>& place) {
   model::Model& m = M();
   std::vector<std::uint32_t> out;
@@ -96,7 +102,8 @@ std::vector<std::uint32_t> entries(const std::function<EntryPlace(int, int)>& pl
         const EntryPlace q = place(r, c);
         for (float x : {analysis::stiffAt(m, q), analysis::stiff0At(m, q), analysis::massAt(m, q),
                         analysis::raylAt(m, q), analysis::STIFFIJ(r, c), analysis::STIFF0IJ(r, c),
-                        analysis::MASSIJ(r, c), analysis::RAYLCIJ(r, c)})
+                        analysis::MASSIJ(r, c), analysis::RAYLCIJ(r, c), analysis::STRCIJ(r, c),
+                        analysis::STRDKIJ(0, r, c), analysis::AERODKIJ(0, r, c)})
           out.push_back(bits(x));
       }
   }

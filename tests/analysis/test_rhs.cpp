@@ -164,4 +164,33 @@ TEST_F(Rhs, RateEquations) {
   }
 }
 
+// The rate sums skip the places beyond the pattern only while the velocities
+// of the step are finite. With nodes 2 and 3 no longer joined, K(1,3) and
+// K(2,3) are exact zeros: an infinite velocity of equation 3 must still make
+// the rates of equations 1 and 2 not a number (0 * inf), as the sum over the
+// whole band does; a finite one leaves equation 2 with -K(2,2)*2 = -4
+// (element 1 alone).
+TEST_F(Rhs, InfiniteVelocityBeyondThePatternGivesNotANumberRate) {
+  auto& m = M();
+  for (int s = 1; s <= 4; ++s) m.NODES(2).INCID(s) = s == 1 ? 1 : 0, m.NODES(3).INCID(s) = 0;
+  m.IDT = 0, m.KOD = 0, m.TP = 0.0f, m.TP0 = 0.0f;
+  const float z[2] = {0.0f, 0.0f}, v2[2] = {0.0f, 2.0f};
+  model::writeMotion(0, 2, z, v2);
+  for (const bool withPattern : {false, true}) {
+    std::optional<analysis::PatternScope> places;
+    if (withPattern) places.emplace();
+    for (const float v3x : {std::numeric_limits<float>::infinity(), 1.0f}) {
+      const float v3[2] = {v3x, 0.0f};
+      model::writeMotion(0, 3, z, v3);
+      model::Vec1<float> rhs(3, 99.0f);
+      analysis::RATERHS0(rhs);
+      if (std::isinf(v3x)) {
+        EXPECT_TRUE(std::isnan(rhs(1)) && std::isnan(rhs(2))) << withPattern;
+      } else {
+        EXPECT_TRUE(near(rhs(2), -4.0)) << withPattern;
+      }
+    }
+  }
+}
+
 }  // namespace
