@@ -40,94 +40,16 @@ constexpr int PAIRS = 6;
 constexpr int SLOT[MAXDIR][MAXDIR] = {{0, 1, 2}, {1, 3, 4}, {2, 4, 5}};
 inline int pairSlot(int dI, int dJ) { return SLOT[dI - 1][dJ - 1]; }
 
-// An element's stiffness terms rounded to single precision, by pair slot;
-// +0 for a broken element.
-struct ElemTerms {
+// Values by pair slot.
+struct Pairs {
   REAL t[PAIRS];
-  bool broken;
 };
 
-// The kept terms of one set of states: by element, and summed over each
-// node's elements in slot order (the diagonal blocks before the supports).
-struct Terms {
-  std::vector<ElemTerms> elem;  // by element, [0] unused
-  std::vector<ElemTerms> node;  // by node, [0] unused; `broken` unused
-};
-
-// What the scopes keep; each set is made at its first use in a scope and
-// dropped when the last scope ends.
-struct Kept {
-  int scopes = 0;
-  bool made[2] = {false, false};
-  bool massMade = false;
-  Terms terms[2];
-  std::vector<REAL> mass3, mass6;  // elemMass with div 3 and 6, by element
-};
-Kept kept;
-
-void makeTerms(const Model& m, const model::Vec1<STATEREC>& states, Terms& out) {
-  out.elem.assign(static_cast<std::size_t>(m.NEL) + 1, ElemTerms{});
-  for (int e = 1; e <= m.NEL; ++e) {
-    const STATEREC& s = states(e);
-    ElemTerms& t = out.elem[static_cast<std::size_t>(e)];
-    t.broken = s.ISEG < 0;
-    if (t.broken) continue;
-    for (int dI = 1; dI <= m.NGL; ++dI)
-      for (int dJ = dI; dJ <= m.NGL; ++dJ) t.t[pairSlot(dI, dJ)] = static_cast<REAL>(stiffTerm(m.ELEMS(e), s, dI, dJ));
-  }
-  // Each pair's sum takes the same single-precision additions as nodeSum.
-  out.node.assign(static_cast<std::size_t>(m.NN) + 1, ElemTerms{});
-  for (int n = 1; n <= m.NN; ++n) {
-    REAL* sum = out.node[static_cast<std::size_t>(n)].t;
-    const NODEREC& nd = m.NODES(n);
-    for (int slot = 1; slot <= m.MAX; ++slot) {
-      const int e = nd.INCID(slot);
-      if (e == 0) continue;
-      const REAL* t = out.elem[static_cast<std::size_t>(e)].t;
-      for (int k = 0; k < PAIRS; ++k) sum[k] += t[k];
-    }
-  }
-}
-
-// The kept terms of a set of states, nullptr outside every scope.
-const Terms* keptTerms(const Model& m, States which) {
-  if (kept.scopes == 0) return nullptr;
-  if (!kept.made[which]) {
-    makeTerms(m, which == CURRENT ? m.STATES : m.STATES0, kept.terms[which]);
-    kept.made[which] = true;
-  }
-  return &kept.terms[which];
-}
-
-// The kept element masses, nullptr outside every scope.
-const Kept* keptMass(const Model& m) {
-  if (kept.scopes == 0) return nullptr;
-  if (!kept.massMade) {
-    kept.mass3.assign(static_cast<std::size_t>(m.NEL) + 1, 0.0f);
-    kept.mass6.assign(static_cast<std::size_t>(m.NEL) + 1, 0.0f);
-    for (int e = 1; e <= m.NEL; ++e) {
-      kept.mass3[static_cast<std::size_t>(e)] = elemMass(m, e, 3.0f);
-      kept.mass6[static_cast<std::size_t>(e)] = elemMass(m, e, 6.0f);
-    }
-    kept.massMade = true;
-  }
-  return &kept;
-}
-
-// The mass entry; join() gives the joining element of two nodes.
-template <class Join>
-REAL massEntry(const Model& m, const EntryPlace& q, const Join& join) {
-  if (q.dI != q.dJ) return 0.0f;
-  if (m.IMASS == 0) return q.nI == q.nJ ? m.NODES(q.nI).CMASS : 0.0f;
-  const Kept* k = keptMass(m);
-  if (q.nI != q.nJ) {
-    const int e = join();
-    if (e == 0) return 0.0f;
-    return k != nullptr ? k->mass6[static_cast<std::size_t>(e)] : elemMass(m, e, 6.0f);
-  }
-  REAL sum = k != nullptr ? nodeSum(m, q.nI, [&](int e) { return k->mass3[static_cast<std::size_t>(e)]; })
-                          : nodeSum(m, q.nI, [&](int e) { return elemMass(m, e, 3.0f); });
-  if (m.IMASS == 2) sum += m.NODES(q.nI).CMASS;
+// The diagonal mass of node n by the mass model.
+REAL nodeMass(const Model& m, int n) {
+  if (m.IMASS == 0) return m.NODES(n).CMASS;
+  REAL sum = nodeSum(m, n, [&](int e) { return elemMass(m, e, 3.0f); });
+  if (m.IMASS == 2) sum += m.NODES(n).CMASS;
   return sum;
 }
 
@@ -137,6 +59,95 @@ REAL withSupport(const Model& m, const EntryPlace& q, REAL sum, bool supports) {
   const NODEREC& nd = m.NODES(q.nI);
   if (supports && nd.ELSUP && q.dI == q.dJ) sum -= nd.KEL(q.dI);
   return sum;
+}
+
+// The kept entries of one set of states: the off-diagonal blocks by
+// element, its negated terms rounded to single precision (+0 when broken),
+// and the diagonal blocks by node, the sums of the rounded terms of its
+// elements in slot order with the supports taken off when they count.
+struct Terms {
+  std::vector<Pairs> elem;  // by element, [0] unused
+  std::vector<Pairs> node;  // by node, [0] unused
+};
+
+// What the scopes keep; each set is made at its first use in a scope and
+// dropped when the last scope ends.
+struct Kept {
+  int scopes = 0;
+  bool made[2] = {false, false};
+  bool massMade = false;
+  Terms terms[2];
+  std::vector<REAL> mass6;     // elemMass with div 6, by element
+  std::vector<REAL> nodeMass;  // by node
+};
+Kept kept;
+
+void makeTerms(const Model& m, const model::Vec1<STATEREC>& states, bool supports, Terms& out) {
+  out.elem.assign(static_cast<std::size_t>(m.NEL) + 1, Pairs{});
+  for (int e = 1; e <= m.NEL; ++e) {
+    const STATEREC& s = states(e);
+    Pairs& t = out.elem[static_cast<std::size_t>(e)];
+    if (s.ISEG < 0) continue;
+    for (int dI = 1; dI <= m.NGL; ++dI)
+      for (int dJ = dI; dJ <= m.NGL; ++dJ) t.t[pairSlot(dI, dJ)] = static_cast<REAL>(stiffTerm(m.ELEMS(e), s, dI, dJ));
+  }
+  // Each pair's sum takes the same single-precision additions as nodeSum.
+  out.node.assign(static_cast<std::size_t>(m.NN) + 1, Pairs{});
+  for (int n = 1; n <= m.NN; ++n) {
+    REAL* sum = out.node[static_cast<std::size_t>(n)].t;
+    const NODEREC& nd = m.NODES(n);
+    for (int slot = 1; slot <= m.MAX; ++slot) {
+      const int e = nd.INCID(slot);
+      if (e == 0) continue;
+      const REAL* t = out.elem[static_cast<std::size_t>(e)].t;
+      for (int k = 0; k < PAIRS; ++k) sum[k] += t[k];
+    }
+    for (int dI = 1; dI <= m.NGL; ++dI)
+      for (int dJ = dI; dJ <= m.NGL; ++dJ) {
+        REAL& x = sum[pairSlot(dI, dJ)];
+        x = withSupport(m, {n, dI, n, dJ, 0}, x, supports);
+      }
+  }
+  // The negation of a rounded term is the rounding of the negated one.
+  for (int e = 1; e <= m.NEL; ++e)
+    if (states(e).ISEG >= 0)
+      for (REAL& x : out.elem[static_cast<std::size_t>(e)].t) x = -x;
+}
+
+// The kept terms of a set of states, nullptr outside every scope.
+const Terms* keptTerms(const Model& m, States which) {
+  if (kept.scopes == 0) return nullptr;
+  if (!kept.made[which]) {
+    makeTerms(m, which == CURRENT ? m.STATES : m.STATES0, which == CURRENT, kept.terms[which]);
+    kept.made[which] = true;
+  }
+  return &kept.terms[which];
+}
+
+// The kept masses, nullptr outside every scope.
+const Kept* keptMass(const Model& m) {
+  if (kept.scopes == 0) return nullptr;
+  if (!kept.massMade) {
+    kept.mass6.assign(static_cast<std::size_t>(m.NEL) + 1, 0.0f);
+    if (m.IMASS != 0)
+      for (int e = 1; e <= m.NEL; ++e) kept.mass6[static_cast<std::size_t>(e)] = elemMass(m, e, 6.0f);
+    kept.nodeMass.assign(static_cast<std::size_t>(m.NN) + 1, 0.0f);
+    for (int n = 1; n <= m.NN; ++n) kept.nodeMass[static_cast<std::size_t>(n)] = nodeMass(m, n);
+    kept.massMade = true;
+  }
+  return &kept;
+}
+
+// The mass entry; join() gives the joining element of two nodes.
+template <class Join>
+REAL massEntry(const Model& m, const EntryPlace& q, const Join& join) {
+  if (q.dI != q.dJ) return 0.0f;
+  const Kept* k = keptMass(m);
+  if (q.nI == q.nJ) return k != nullptr ? k->nodeMass[static_cast<std::size_t>(q.nI)] : nodeMass(m, q.nI);
+  if (m.IMASS == 0) return 0.0f;
+  const int e = join();
+  if (e == 0) return 0.0f;
+  return k != nullptr ? k->mass6[static_cast<std::size_t>(e)] : elemMass(m, e, 6.0f);
 }
 
 // The stiffness entry evaluated element by element.
@@ -151,16 +162,11 @@ REAL evaluated(const Model& m, const model::Vec1<STATEREC>& states, const EntryP
   return withSupport(m, q, sum, supports);
 }
 
-// The stiffness entry from kept terms: the same sums in the same order, and
-// the negation of the rounded term, which is the rounding of the negated one.
-REAL fromKept(const Model& m, const Terms& t, const EntryPlace& q, bool supports) {
+// The stiffness entry from the kept entries.
+REAL fromKept(const Terms& t, const EntryPlace& q) {
   const int slot = pairSlot(q.dI, q.dJ);
-  if (q.nI != q.nJ) {
-    if (q.e == 0) return 0.0f;
-    const ElemTerms& te = t.elem[static_cast<std::size_t>(q.e)];
-    return te.broken ? 0.0f : -te.t[slot];
-  }
-  return withSupport(m, q, t.node[static_cast<std::size_t>(q.nI)].t[slot], supports);
+  if (q.nI == q.nJ) return t.node[static_cast<std::size_t>(q.nI)].t[slot];
+  return q.e == 0 ? 0.0f : t.elem[static_cast<std::size_t>(q.e)].t[slot];
 }
 
 REAL stiffEntry(const Model& m, States which, const EntryPlace& q) {
@@ -168,7 +174,7 @@ REAL stiffEntry(const Model& m, States which, const EntryPlace& q) {
   if (const Terms* t = keptTerms(m, which)) {
     // A NaN entry is evaluated as written: which NaN it is may depend on
     // the order of the directions.
-    const REAL k = fromKept(m, *t, q, supports);
+    const REAL k = fromKept(*t, q);
     if (!std::isnan(k)) return k;
   }
   return evaluated(m, which == CURRENT ? m.STATES : m.STATES0, q, supports);

@@ -37,11 +37,12 @@ float stiff0At(const model::Model& m, const EntryPlace& q);
 
 // While a scope stands, the element terms of the stiffness entries (from
 // STATES and from STATES0, each set made at the first entry that needs it)
-// and the element masses are kept, each evaluated once; the entries are then
-// formed from the kept terms with the same single-precision sums, so that
-// they have the same bits as the entries evaluated one by one. The states
-// and the geometry must stand while a scope does: it spans one assembly (a
-// factorisation, a dump, a right-hand side), never a change of state.
+// and the masses are kept, each evaluated once; the entries are then formed
+// from the kept terms with the same single-precision sums, so that they have
+// the same bits as the entries evaluated one by one. The states, the
+// geometry and the mass model must stand while a scope does: it spans one
+// assembly (a factorisation, a dump, a right-hand side), never a change of
+// state. The entries of a scope are asked for on one thread.
 class EntryTermsScope {
  public:
   EntryTermsScope();

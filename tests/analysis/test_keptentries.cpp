@@ -92,11 +92,15 @@ class Spatial : public EngineDir {
 // Every entry of the nine equations, both triangles: stiffness from STATES
 // and STATES0, mass under both distributed models, Rayleigh, and the
 // damping entries that take a joining element.
-std::vector<std::uint32_t> entries(const std::function<EntryPlace(int, int)>& place) {
+// Under each mass model; with `keep`, each in a scope of kept terms (the
+// mass model stands while one does).
+std::vector<std::uint32_t> entries(bool keep, const std::function<EntryPlace(int, int)>& place) {
   model::Model& m = M();
   std::vector<std::uint32_t> out;
-  for (int imass : {1, 2}) {
+  for (int imass : {0, 1, 2}) {
     m.IMASS = imass;
+    std::optional<analysis::EntryTermsScope> terms;
+    if (keep) terms.emplace();
     for (int c = 1; c <= m.NEQ; ++c)
       for (int r = 1; r <= m.NEQ; ++r) {
         const EntryPlace q = place(r, c);
@@ -112,7 +116,7 @@ std::vector<std::uint32_t> entries(const std::function<EntryPlace(int, int)>& pl
 
 // The entries evaluated one by one: no pattern and no kept terms.
 std::vector<std::uint32_t> evaluated() {
-  return entries([](int r, int c) { return analysis::entryPlace(M(), r, c); });
+  return entries(false, [](int r, int c) { return analysis::entryPlace(M(), r, c); });
 }
 
 struct Variant {
@@ -128,22 +132,17 @@ TEST_P(KeptEntries, EqualTheEntriesEvaluatedOneByOne) {
   const std::vector<std::uint32_t> want = evaluated();
   const analysis::PatternScope places;
   const analysis::BandPattern& p = *analysis::pattern();
-  {
-    // Joining elements as the band factorisation takes them, column after column.
-    const analysis::EntryTermsScope terms;
-    analysis::ColumnJoins join(p);
-    EXPECT_EQ(entries([&](int r, int c) { return analysis::entryPlace(M(), r, c, join(r, c)); }), want);
-  }
-  {
-    // Joining elements of the rows' places, as the dense assembly and the dumps take them.
-    const analysis::EntryTermsScope terms;
-    const auto rowJoin = [&](int r, int c) {
-      for (const int* j = p.begin(r); j != p.end(r); ++j)
-        if (*j == c) return p.rowJoin[p.place(j)];
-      return 0;
-    };
-    EXPECT_EQ(entries([&](int r, int c) { return analysis::entryPlace(M(), r, c, rowJoin(r, c)); }), want);
-  }
+  // Joining elements as the band factorisation takes them, column after column.
+  analysis::ColumnJoins join(p);
+  EXPECT_EQ(entries(true, [&](int r, int c) { return analysis::entryPlace(M(), r, c, join(r, c)); }), want);
+  // Joining elements of the rows' places, as the dense assembly and the dumps take them.
+  const auto rowJoin = [&](int r, int c) {
+    for (const int* j = p.begin(r); j != p.end(r); ++j)
+      if (*j == c) return p.rowJoin[p.place(j)];
+    return 0;
+  };
+  EXPECT_EQ(entries(true, [&](int r, int c) { return analysis::entryPlace(M(), r, c, rowJoin(r, c)); }), want);
+  EXPECT_EQ(entries(true, [](int r, int c) { return analysis::entryPlace(M(), r, c); }), want);
   EXPECT_EQ(evaluated(), want);  // the pattern alone
 }
 
