@@ -31,15 +31,22 @@ bool PageCache::load(Page& p, std::int64_t index) {
   if (n > 0 && (std::fseek(f_, static_cast<long>(start), SEEK_SET) != 0 ||
                 std::fread(p.bytes.get(), 1, n, f_) != n))
     return false;
-  std::memset(p.bytes.get() + n, 0, PAGE - n);  // never written: zeros
+  p.valid = n;  // the rest was never written: zeros
   p.index = index;
   return true;
+}
+
+void PageCache::Page::zeroTo(std::size_t end) {
+  if (end <= valid) return;
+  std::memset(bytes.get() + valid, 0, end - valid);
+  valid = end;
 }
 
 bool PageCache::store(Page& p) {
   const std::int64_t start = p.index * static_cast<std::int64_t>(PAGE);
   const std::int64_t len = std::clamp<std::int64_t>(size_ - start, 0, PAGE);
   const auto n = static_cast<std::size_t>(len);
+  p.zeroTo(n);
   if (n > 0 && (std::fseek(f_, static_cast<long>(start), SEEK_SET) != 0 ||
                 std::fwrite(p.bytes.get(), 1, n, f_) != n))
     return false;
@@ -98,8 +105,12 @@ bool PageCache::transfer(std::int64_t offset, std::size_t n, bool writing, Copy 
     const std::size_t len = std::min(n - done, PAGE - at);
     Page* p = page(index);
     if (!p) return false;
+    p->zeroTo(writing ? at : at + len);  // the bytes before a write, or under a read
     copy(p->bytes.get() + at, done, len);
-    p->dirty = p->dirty || writing;
+    if (writing) {
+      p->dirty = true;
+      p->valid = std::max(p->valid, at + len);
+    }
     offset += static_cast<std::int64_t>(len);
     done += len;
   }

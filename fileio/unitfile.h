@@ -24,11 +24,16 @@ class PageCache {
   bool flush();  // every changed page to the file
 
  private:
+  // The bytes from `valid` on stand for zeros that are not yet in `bytes`:
+  // they are put there only where a transfer or a store needs them, so that
+  // a page written from its start is never cleared first.
   struct Page {
     std::int64_t index = -1;
     bool dirty = false;
     std::uint64_t used = 0;
-    std::unique_ptr<unsigned char[]> bytes;  // PAGE bytes, every one set by load
+    std::size_t valid = 0;
+    std::unique_ptr<unsigned char[]> bytes;  // PAGE bytes
+    void zeroTo(std::size_t end);            // bytes before `end` valid
   };
   Page* page(std::int64_t index);    // nullptr when the file refuses a transfer
   Page* lookup(std::int64_t index);  // a cached page, or one loaded in place of the oldest

@@ -63,6 +63,13 @@ TEST_F(Binary, SkippedRecordsReadAsZeros) {
   EXPECT_EQ(readRec(3), (Rec{0.0f, 0.0f, 0.0f}));
   EXPECT_EQ(readRec(5), rec(5));
   EXPECT_EQ(fileio::dread(U, 6, nullptr, 0, ERREXIT), IoStat::ERR);
+  writeRec(8);  // past the end on disk: records 6 and 7 between
+  EXPECT_EQ(readRec(7), (Rec{0.0f, 0.0f, 0.0f}));
+  fileio::close(U);
+  const std::string bytes = slurp("u2.unf");
+  ASSERT_EQ(bytes.size(), 8u * L);
+  EXPECT_EQ(bytes.substr(5 * L, 2 * L), std::string(2 * L, '\0'));
+  EXPECT_EQ(bytes.substr(2 * L, 2 * L), std::string(2 * L, '\0'));
 }
 
 TEST_F(Binary, ShortWriteIsZeroFilledAndLaidOutByRecordNumber) {
