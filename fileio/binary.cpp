@@ -4,9 +4,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fileio/fileio.h"
 #include "fileio/unitfile.h"
+#include "platform/memory.h"
 
 namespace fileio {
 
@@ -16,7 +18,33 @@ namespace {
 // 64 pages of 64 KiB: a few MiB per file, whatever the number of steps.
 constexpr std::size_t PAGE = 64 * 1024;
 constexpr std::size_t MAX_PAGES = 64;
+
+// The bytes of the cache pages, taken from the platform's blocks and kept:
+// a page that a closed file gave back serves the next file, whose pages
+// then need no fresh memory. The list is never destroyed, so that the caches
+// that the end of the program closes can still give their pages back.
+std::vector<unsigned char*>& freePages() {
+  static auto* pages = new std::vector<unsigned char*>;
+  return *pages;
+}
+
+unsigned char* takePage() {
+  static_assert(platform::BLOCK_BYTES % PAGE == 0);
+  std::vector<unsigned char*>& free = freePages();
+  if (free.empty()) {
+    unsigned char* block = platform::newBlock();
+    for (std::size_t at = platform::BLOCK_BYTES; at > 0; at -= PAGE) free.push_back(block + at - PAGE);
+  }
+  unsigned char* p = free.back();
+  free.pop_back();
+  return p;
+}
+
 }  // namespace
+
+void GiveBack::operator()(unsigned char* p) const {
+  if (p != nullptr) freePages().push_back(p);
+}
 
 PageCache::PageCache(std::FILE* f, std::int64_t size) : f_(f), size_(size), onDisk_(size) {
   pages_.reserve(MAX_PAGES);  // pointers into pages_ stay valid
@@ -84,7 +112,7 @@ PageCache::Page* PageCache::lookup(std::int64_t index) {
   if (!p) {
     if (pages_.size() < MAX_PAGES) {
       p = &pages_.emplace_back();
-      p->bytes = std::make_unique_for_overwrite<unsigned char[]>(PAGE);
+      p->bytes.reset(takePage());
     } else {
       p = &*std::min_element(pages_.begin(), pages_.end(),
                              [](const Page& a, const Page& b) { return a.used < b.used; });

@@ -11,6 +11,12 @@
 
 namespace fileio::detail {
 
+// Hands a cache page's bytes back to the pool that every cache takes its
+// pages from (fileio/binary.cpp); the pool keeps them for the next cache.
+struct GiveBack {
+  void operator()(unsigned char* p) const;
+};
+
 // In-process cache of a direct-access file: fixed-size pages, a bounded number
 // of them, the least recently used one written back when a new page is needed.
 // `size` is the logical size of the file, buffered writes included.
@@ -32,7 +38,7 @@ class PageCache {
     bool dirty = false;
     std::uint64_t used = 0;
     std::size_t valid = 0;
-    std::unique_ptr<unsigned char[]> bytes;  // PAGE bytes
+    std::unique_ptr<unsigned char[], GiveBack> bytes;  // PAGE bytes from the pool
     void zeroTo(std::size_t end);            // bytes before `end` valid
   };
   Page* page(std::int64_t index);    // nullptr when the file refuses a transfer

@@ -104,6 +104,22 @@ TEST_F(Binary, ManyRecordsThroughTheCache) {
   }
 }
 
+// The pages of a closed file serve the next one: what the first file held
+// never shows through in the second.
+TEST_F(Binary, PagesOfAClosedFileLeaveNothingInTheNext) {
+  constexpr int N = 20000;  // 240 kB: several pages
+  openDirect(Status::NEW);
+  for (int n = 1; n <= N; ++n) writeRec(n);
+  fileio::close(U);
+  fileio::open(U, "other.unf", Status::NEW, Access::DIRECT, fileio::Form::DEFAULT, L);
+  writeRec(N);
+  EXPECT_EQ(readRec(N / 2), (Rec{0.0f, 0.0f, 0.0f}));
+  fileio::close(U);
+  const std::string bytes = slurp("other.unf");
+  ASSERT_EQ(bytes.size(), std::size_t(N) * L);
+  EXPECT_EQ(bytes.substr(0, std::size_t(N - 1) * L), std::string(std::size_t(N - 1) * L, '\0'));
+}
+
 // A run of records moved in one transfer is the records one by one, both
 // ways, across the cache's pages; a run that reaches beyond the end of the
 // file names the first record that the file does not hold.
