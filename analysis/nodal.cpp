@@ -21,19 +21,26 @@ void DRAGVEC(REAL* OUT, const REAL* E, const REAL* V, const REAL& L) {
   for (int k = 0; k < M().NGL; ++k) OUT[k] = W[k] * WN;
 }
 
-REAL INTFORCE(const int& Q) {
+void INTFORCES(const int& NODE, REAL* F) {
   const Model& m = M();
-  const int d = m.EQMAP(Q, 2);
-  const model::NODEREC& nd = m.NODES(m.EQMAP(Q, 1));
-  REAL sum = 0.0f;
+  const int n = m.NGL;
+  for (int d = 0; d < n; ++d) F[d] = 0.0f;
+  const model::NODEREC& nd = m.NODES(NODE);
   for (int s = 1; s <= m.MAX; ++s) {
     const int e = nd.INCID(s);
     if (e == 0) continue;
     const REAL sign = s % 2 == 1 ? 1.0f : -1.0f;
     const STATEREC& st = m.STATES(e);
-    sum += (sign * st.CHORD(d)) * st.NAX;
+    const REAL* chord = st.CHORD.data();
+    for (int d = 0; d < n; ++d) F[d] += (sign * chord[d]) * st.NAX;
   }
-  return sum;
+}
+
+REAL INTFORCE(const int& Q) {
+  const Model& m = M();
+  REAL F[MAXDIR];
+  INTFORCES(m.EQMAP(Q, 1), F);
+  return F[m.EQMAP(Q, 2) - 1];
 }
 
 void STRFORCE(const int& KREC, const int& NODE, REAL* F) {

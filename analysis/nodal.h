@@ -8,6 +8,9 @@ namespace analysis {
 // Internal force of equation Q: the sum of +-CHORD(d)*NAX over the elements
 // of its node (+ in the odd incidence slots, - in the even ones).
 float INTFORCE(const int& Q);
+// The internal forces of NODE in every direction from one walk of its
+// incidence list: F(d) is INTFORCE of the node's equation of direction d.
+void INTFORCES(const int& NODE, float* F);
 // F = dashpot force vector at NODE from the velocities selected by KREC.
 void STRFORCE(const int& KREC, const int& NODE, float* F);
 // F = drag force vector at NODE from its velocity selected by KREC.
