@@ -63,21 +63,20 @@ bool finiteAccelerations(const model::NodeStep& acc) {
 // directions are exact zeros, whose products would leave the sum as it is.
 // So are the entries beyond the loading case's pattern (`places`), skipped
 // while the accelerations are finite (a zero times an infinite one is not a
-// number).
-double inertia(int q, const model::NodeStep& acc, const BandPattern* places) {
-  const auto& m = M();
+// number); within it the entries take the joining elements it holds.
+double inertia(const Model& m, int q, const model::NodeStep& acc, const BandPattern* places) {
   const int dq = m.EQMAP(q, 2);
   double S = 0.0;
-  const auto add = [&](int j) {
-    if (m.EQMAP(j, 2) != dq) return;
-    const REAL a = acc.node(m.EQMAP(j, 1))[dq - 1];
-    S = S + static_cast<double>(MASSIJ(q, j)) * static_cast<double>(a);
-  };
   if (places != nullptr) {
-    for (const int* j = places->begin(q); j != places->end(q); ++j) add(*j);
+    for (const int* j = places->begin(q); j != places->end(q); ++j) {
+      if (m.EQMAP(*j, 2) != dq) continue;
+      const EntryPlace at = entryPlace(m, q, *j, places->rowJoin[places->place(j)]);
+      S = S + dbl(massAt(m, at)) * dbl(acc.node(at.nJ)[dq - 1]);
+    }
     return S;
   }
-  for (int j = std::max(1, q - m.MB + 1); j <= std::min(m.NEQ, q + m.MB - 1); ++j) add(j);
+  for (int j = std::max(1, q - m.MB + 1); j <= std::min(m.NEQ, q + m.MB - 1); ++j)
+    if (m.EQMAP(j, 2) == dq) S = S + dbl(MASSIJ(q, j)) * dbl(acc.node(m.EQMAP(j, 1))[dq - 1]);
   return S;
 }
 
@@ -103,21 +102,23 @@ void stepEquations(int KREC, Vec1<REAL>& RHS) {
   const auto& m = M();
   model::NodeStep acc;  // the accelerations of the step, read once for every row
   model::readAccStep(m.IDT + KREC - 1, acc);
+  const EntryTermsScope terms;  // the masses stand while the sums are formed
   const BandPattern* places = zeroElsewhere([](int r, int c) { return MASSIJ(r, c); });
   if (places != nullptr && !finiteAccelerations(acc)) places = nullptr;
-  REAL P[MAXDIR], PN[MAXDIR], FD[MAXDIR], u[MAXDIR], v[MAXDIR];
+  REAL P[MAXDIR], PN[MAXDIR], FD[MAXDIR], FI[MAXDIR], u[MAXDIR], v[MAXDIR];
   for (int n = 1; n <= m.NN; ++n) {
     const auto& node = m.NODES(n);
     if (node.FIXED) continue;
     model::readLoad(n, P, PN);
     dampingForce(KREC, n, FD);
+    INTFORCES(n, FI);
     if (node.ELSUP) model::readMotion(m.IDT, n, u, v);
     for (int d = 1; d <= m.NGL; ++d) {
       if (m.RESTR(n, d) != 0) continue;
       const int q = node.IEQ(d);
-      const double S = inertia(q, acc, places);
+      const double S = inertia(m, q, acc, places);
       if (d == m.NGL) P[d - 1] = withWeight(n, P[d - 1]);
-      REAL r = static_cast<REAL>(static_cast<double>(P[d - 1]) - S - static_cast<double>(INTFORCE(q)));
+      REAL r = static_cast<REAL>(static_cast<double>(P[d - 1]) - S - static_cast<double>(FI[d - 1]));
       r = minusDamping(KREC, q, r, FD, d);
       if (node.ELSUP) r = plusSupport(r, u[d - 1], node.KEL(d));
       if (m.KOD < 0) r = r - groundMass(n) * m.AG(d);
@@ -131,19 +132,20 @@ void stepEquations(int KREC, Vec1<REAL>& RHS) {
 void initialEquations(int KREC, Vec1<REAL>& RHS) {
   const auto& m = M();
   const bool displaced = displacedStart();
-  REAL P[MAXDIR], PN[MAXDIR], FD[MAXDIR], u[MAXDIR], v[MAXDIR];
+  REAL P[MAXDIR], PN[MAXDIR], FD[MAXDIR], FI[MAXDIR], u[MAXDIR], v[MAXDIR];
   for (int n = 1; n <= m.NN; ++n) {
     const auto& node = m.NODES(n);
     if (node.FIXED) continue;
     model::readLoad(n, P, PN);
     P[m.NGL - 1] = groundMass(n) * m.G + P[m.NGL - 1];
     dampingForce(KREC, n, FD);
+    INTFORCES(n, FI);
     const bool support = displaced && node.ELSUP;
     if (support) model::readMotion(0, n, u, v);
     for (int d = 1; d <= m.NGL; ++d) {
       if (m.RESTR(n, d) != 0) continue;
       const int q = node.IEQ(d);
-      REAL r = P[d - 1] - INTFORCE(q);
+      REAL r = P[d - 1] - FI[d - 1];
       r = minusDamping(KREC, q, r, FD, d);
       if (support) r = plusSupport(r, u[d - 1], node.KEL(d));
       if (m.KOD < 0) r = r - groundMass(n) * m.AG0(d);
