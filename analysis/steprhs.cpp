@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "analysis/entries.h"
 #include "analysis/entrytools.h"
@@ -58,21 +59,69 @@ bool finiteAccelerations(const model::NodeStep& acc) {
   return true;
 }
 
+// The places of the loading case's pattern, row by row, whose mass entry
+// is not zero (of either sign), with their joining elements; made at the
+// first sum of a scope that takes the pattern, dropped with the scope.
+struct MassPlaces {
+  int scopes = 0;
+  bool made = false;
+  std::vector<std::size_t> first;  // row q: eqs[first[q-1]] .. eqs[first[q]-1]
+  std::vector<int> eqs, joins;
+};
+MassPlaces& massPlaces() {
+  static MassPlaces k;
+  return k;
+}
+
+void makeMassPlaces(const Model& m, const BandPattern& p, MassPlaces& k) {
+  k.first.assign(1, 0);
+  k.eqs.clear();
+  k.joins.clear();
+  for (int q = 1; q <= m.NEQ; ++q) {
+    const int dq = m.EQMAP(q, 2);
+    for (const int* j = p.begin(q); j != p.end(q); ++j) {
+      const int e = p.rowJoin[p.place(j)];
+      if (m.EQMAP(*j, 2) != dq || massAt(m, entryPlace(m, q, *j, e)) == 0.0f) continue;
+      k.eqs.push_back(*j);
+      k.joins.push_back(e);
+    }
+    k.first.push_back(k.eqs.size());
+  }
+  k.made = true;
+}
+
+// The kept places of the pattern `p`, nullptr outside every scope.
+const MassPlaces* keptMassPlaces(const Model& m, const BandPattern& p) {
+  MassPlaces& k = massPlaces();
+  if (k.scopes == 0) return nullptr;
+  if (!k.made) makeMassPlaces(m, p, k);
+  return &k;
+}
+
 // Row q of the mass matrix times the accelerations `acc` of a step, in
 // double. Masses couple only equal directions: the entries of the other
 // directions are exact zeros, whose products would leave the sum as it is.
 // So are the entries beyond the loading case's pattern (`places`), skipped
 // while the accelerations are finite (a zero times an infinite one is not a
-// number); within it the entries take the joining elements it holds.
-double inertia(const Model& m, int q, const model::NodeStep& acc, const BandPattern* places) {
+// number); within it the entries take the joining elements it holds. The
+// places of zero mass that `kept` leaves out add a zero each: the sum, which
+// starts at +0, is never -0, so that adding a zero of either sign leaves it
+// as it is.
+double inertia(const Model& m, int q, const model::NodeStep& acc, const BandPattern* places, const MassPlaces* kept) {
   const int dq = m.EQMAP(q, 2);
   double S = 0.0;
+  const auto add = [&](int j, int e) {
+    const EntryPlace at = entryPlace(m, q, j, e);
+    S = S + dbl(massAt(m, at)) * dbl(acc.node(at.nJ)[dq - 1]);
+  };
+  if (kept != nullptr) {
+    const auto row = static_cast<std::size_t>(q);
+    for (std::size_t k = kept->first[row - 1]; k < kept->first[row]; ++k) add(kept->eqs[k], kept->joins[k]);
+    return S;
+  }
   if (places != nullptr) {
-    for (const int* j = places->begin(q); j != places->end(q); ++j) {
-      if (m.EQMAP(*j, 2) != dq) continue;
-      const EntryPlace at = entryPlace(m, q, *j, places->rowJoin[places->place(j)]);
-      S = S + dbl(massAt(m, at)) * dbl(acc.node(at.nJ)[dq - 1]);
-    }
+    for (const int* j = places->begin(q); j != places->end(q); ++j)
+      if (m.EQMAP(*j, 2) == dq) add(*j, places->rowJoin[places->place(j)]);
     return S;
   }
   for (int j = std::max(1, q - m.MB + 1); j <= std::min(m.NEQ, q + m.MB - 1); ++j)
@@ -105,6 +154,7 @@ void stepEquations(int KREC, Vec1<REAL>& RHS) {
   const EntryTermsScope terms;  // the masses stand while the sums are formed
   const BandPattern* places = zeroElsewhere([](int r, int c) { return MASSIJ(r, c); });
   if (places != nullptr && !finiteAccelerations(acc)) places = nullptr;
+  const MassPlaces* kept = places != nullptr ? keptMassPlaces(m, *places) : nullptr;
   REAL P[MAXDIR], PN[MAXDIR], FD[MAXDIR], FI[MAXDIR], u[MAXDIR], v[MAXDIR];
   for (int n = 1; n <= m.NN; ++n) {
     const auto& node = m.NODES(n);
@@ -116,7 +166,7 @@ void stepEquations(int KREC, Vec1<REAL>& RHS) {
     for (int d = 1; d <= m.NGL; ++d) {
       if (m.RESTR(n, d) != 0) continue;
       const int q = node.IEQ(d);
-      const double S = inertia(m, q, acc, places);
+      const double S = inertia(m, q, acc, places, kept);
       if (d == m.NGL) P[d - 1] = withWeight(n, P[d - 1]);
       REAL r = static_cast<REAL>(static_cast<double>(P[d - 1]) - S - static_cast<double>(FI[d - 1]));
       r = minusDamping(KREC, q, r, FD, d);
@@ -155,6 +205,13 @@ void initialEquations(int KREC, Vec1<REAL>& RHS) {
 }
 
 }  // namespace
+
+MassPlacesScope::MassPlacesScope() { ++massPlaces().scopes; }
+
+MassPlacesScope::~MassPlacesScope() {
+  MassPlaces& k = massPlaces();
+  if (--k.scopes == 0) k.made = false;
+}
 
 bool displacedStart() {
   const auto& m = M();

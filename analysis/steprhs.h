@@ -13,6 +13,17 @@ namespace analysis {
 // step time.
 void STEPRHS(const int& KREC, model::Vec1<float>& RHS);
 
+// While a scope stands, the step right-hand sides that sum the inertia over
+// the loading case's pattern keep, from the first, the places whose mass
+// entry is not zero, and sum over those only: the masses stand through a
+// loading case, which the time loop holds one scope for.
+struct MassPlacesScope {
+  MassPlacesScope();
+  ~MassPlacesScope();
+  MassPlacesScope(const MassPlacesScope&) = delete;
+  MassPlacesScope& operator=(const MassPlacesScope&) = delete;
+};
+
 // Mass of node n under the mass model, the row sum of the mass matrix: the
 // mass that the ground acceleration moves and the mass whose weight acts.
 float groundMass(int n);

@@ -267,6 +267,7 @@ void TIMELOOP(float& STATUS) {
   auto& m = M();
   monitorTitle();
   const PatternScope places;
+  const MassPlacesScope masses;
   const LawStartScope starts;
   Arrays A;
   A.RHS.allocate(m.NEQ, 0.0f);

@@ -74,6 +74,32 @@ TEST_F(Rhs, StepEquationsReadTheSelectedStep) {
   }
 }
 
+// The places of nonzero mass kept in a loading case's scope are those of
+// that case: under IMASS 0 only the diagonal, under IMASS 2 also M(1,3) =
+// 1/3 and M(3,1) = 2/3. The inertia is the change of the right-hand side
+// between accelerations 0 and (1, 2, 3) of equations 1 to 3; in each case
+// the first sum makes the places and the second takes them.
+TEST_F(Rhs, KeptMassPlacesAreThoseOfTheLoadingCase) {
+  auto& m = M();
+  m.KOD = 0, m.IDT = 1;
+  const struct {
+    int IMASS;
+    double inertia[3];
+  } cases[] = {{0, {10.0, 20.0, 15.0}}, {2, {38.0 / 3.0 + 1.0, 76.0 / 3.0, 2.0 / 3.0 + 21.0}}};
+  for (const auto& c : cases) {
+    m.IMASS = c.IMASS;
+    const analysis::PatternScope places;
+    const analysis::MassPlacesScope kept;
+    model::Vec1<float> rest(3, 99.0f), moving(3, 99.0f);
+    motion(1, 0.0f, 0.0f, 0.0f, 0.0f);
+    analysis::STEPRHS(1, rest);
+    motion(1, 1.0f, 2.0f, 3.0f, 0.0f);
+    analysis::STEPRHS(1, moving);
+    for (int q = 1; q <= 3; ++q)
+      EXPECT_TRUE(near(rest(q) - moving(q), c.inertia[q - 1])) << "IMASS " << c.IMASS << " eq " << q;
+  }
+}
+
 // With nodes 2 and 3 no longer joined, M(1,3) is an exact zero that the
 // loading case's pattern skips; an infinite acceleration of equation 3 must
 // still make the inertia of equation 1 not a number (0 * inf), as the sum
