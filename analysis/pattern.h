@@ -36,22 +36,22 @@ struct BandPattern {
 // too, by a new search of the column).
 class ColumnJoins {
  public:
-  explicit ColumnJoins(const BandPattern& p) : p_(p) {}
+  explicit ColumnJoins(const BandPattern& p) : first_(p.first.data()), eqs_(p.eqs.data()), join_(p.colJoin.data()) {}
   int operator()(int r, int c) {
-    const std::size_t end = first(c);
-    if (c != col_ || k_ >= end || p_.eqs[k_] > r) {
+    if (c != col_ || k_ == end_ || eqs_[k_] > r) {
       col_ = c;
-      k_ = first(c - 1);
+      k_ = first_[c - 1];
+      end_ = first_[c];
     }
-    while (k_ < end && p_.eqs[k_] < r) ++k_;
-    return k_ < end && p_.eqs[k_] == r ? p_.colJoin[k_] : 0;
+    while (k_ < end_ && eqs_[k_] < r) ++k_;
+    return k_ < end_ && eqs_[k_] == r ? join_[k_] : 0;
   }
 
  private:
-  std::size_t first(int i) const { return static_cast<std::size_t>(p_.first[static_cast<std::size_t>(i)]); }
-  const BandPattern& p_;
-  int col_ = 0;
-  std::size_t k_ = 0;
+  const int* first_;
+  const int* eqs_;
+  const int* join_;
+  int col_ = 0, k_ = 0, end_ = 0;
 };
 
 // The pattern of the model's equations; held until dropPattern.

@@ -153,6 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Variant{"AsBuilt", [](model::Model&) {}},
         Variant{"BrokenFirstOfTwo", [](model::Model& m) { m.STATES(2).ISEG = -1, m.STATES0(6).ISEG = -1; }},
+        Variant{"NodesNotJoined",
+                [](model::Model& m) {
+                  for (int n : {2, 4})
+                    for (int s = 1; s <= m.MAX; ++s)
+                      if (m.NODES(n).INCID(s) >= 5) m.NODES(n).INCID(s) = 0;
+                }},
         Variant{"Slack", [](model::Model& m) { m.STATES(4).NAX = 0.0f, m.STATES(3).NAX = -0.0f; }},
         Variant{"ZeroLength", [](model::Model& m) { m.ELEMS(5).L0 = 0.0f; }},
         Variant{"CoincidentEnds",
