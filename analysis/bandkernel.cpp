@@ -1,10 +1,10 @@
 // Blocked right-looking reduction. The rows of a block of NB rows are reduced
 // one after another, each first taking the updates of the block rows before
-// it; each finished row is copied into the panel P, a zero-padded matrix
-// whose column j is the band column i0 + j. The rows below the block then
-// take the block's updates, row by row on all cores: a row receives them in
-// ascending order of the block rows, so every entry still sees its updates
-// in the order of the rows, and no entry is updated by two threads.
+// it; each finished row is copied into a panel, a zero-padded matrix whose
+// column j is the band column i0 + j. The rows below the block then take the
+// block's updates: a row receives them in ascending order of the block rows,
+// and a block's updates only after those of the blocks before it, so every
+// entry still sees its updates in the order of the rows.
 #include "analysis/bandkernel.h"
 
 #include <algorithm>
@@ -84,17 +84,22 @@ struct Update {
   }
 }
 
-// Threads that share the rows of one job with the calling thread, for the
-// length of a factorisation. A job is published with a generation number
-// and claimed a few rows at a time; the caller takes rows too and returns
-// when every row is done, so a thread that starts late finds nothing left
-// and waits for the next job. Idle threads spin for a while (a block's own
-// rows and the next entries take the caller some time), then sleep.
+// Threads that share the row groups of a job. Each thread has its queue:
+// thread w (1..T) of a team of T owns the groups whose number is w-1 modulo
+// T, the same rows in every job, so that a row's values stay in one core's
+// cache from block to block. A thread takes its own groups first, then what
+// is left in the other queues, so that a thread that is late or not running
+// holds nobody up; the caller starts a job, goes on with its own work, and
+// then helps in the same way before it waits for the last group. A claim
+// carries the job's generation, so a thread that comes late to a finished
+// job claims nothing. Idle threads spin for a while (the caller's block and
+// the next entries take some time), then sleep. The team lives as long as
+// the program.
 class Team {
  public:
-  using Job = std::function<void(int row, int slot)>;
+  using Job = std::function<void(int group, int slot)>;
 
-  explicit Team(int workers) {
+  explicit Team(int workers) : size_(workers), queues_(static_cast<std::size_t>(workers) + 1) {
     for (int w = 1; w <= workers; ++w) threads_.emplace_back([this, w] { serve(w); });
   }
   ~Team() {
@@ -106,51 +111,65 @@ class Team {
   Team(const Team&) = delete;
   Team& operator=(const Team&) = delete;
 
-  // Runs job(row, slot) for row = first..last, each once; slot 0 is the
-  // caller, 1.. the threads.
-  void run(const Job& job, int first, int last) {
-    if (threads_.empty()) {
-      for (int r = first; r <= last; ++r) job(r, 0);
-      return;
-    }
+  int size() const { return size_; }
+
+  // Runs job(A, slot) once for every group A = A0..A1; slot 0 is the
+  // caller, 1.. the threads. wait() returns when every group is done.
+  void start(const Job& job, int A0, int A1) {
     const std::uint64_t g = ++published_;
-    jobs_[g & 1].store(&job, std::memory_order_relaxed);
-    lasts_[g & 1].store(last, std::memory_order_relaxed);
-    finished_.store(0, std::memory_order_relaxed);
-    claim_.store(g << 32 | static_cast<std::uint32_t>(first), std::memory_order_release);
-    generation_.store(static_cast<unsigned>(g), std::memory_order_release);
+    // The queues are closed while the job changes, so that a late claim on
+    // the job before fails instead of reading the new one's groups.
+    for (auto& q : queues_) q.next.store(0);
+    job_.store(&job);
+    A0_.store(A0);
+    A1_.store(A1);
+    done_.store(0);
+    for (auto& q : queues_) q.next.store(g << 32);
+    generation_.store(static_cast<unsigned>(g));
     generation_.notify_all();
-    take(g, 0);
-    const int all = last - first + 1;
-    for (int spin = 0; finished_.load(std::memory_order_acquire) != all; ++spin)
+  }
+  void wait() {
+    take(published_, 0);
+    const int all = A1_.load() - A0_.load() + 1;
+    for (int spin = 0; done_.load(std::memory_order_acquire) != all; ++spin)
       if (spin > 200000) std::this_thread::yield();
   }
 
  private:
-  static constexpr int ROWS = 2;  // rows of a claim
+  struct alignas(64) Queue {
+    std::atomic<std::uint64_t> next{0};  // generation << 32 | groups taken; 0 while closed
+  };
 
-  // Claims and runs rows of generation g until none is left. The job and
-  // its last row are kept per parity of the generation: a claim of g can
-  // succeed only while g is the latest, and the next but one is published
-  // only when all rows of g are done.
+  // Takes groups of generation g, the own queue first, until none is left.
   void take(std::uint64_t g, int slot) {
-    for (;;) {
-      std::uint64_t c = claim_.load(std::memory_order_acquire);
-      int r = 0, last = 0;
-      do {
-        if ((c >> 32) != g) return;
-        r = static_cast<int>(c & 0xffffffffu);
-        last = lasts_[g & 1].load(std::memory_order_relaxed);
-        if (r > last) return;
-      } while (!claim_.compare_exchange_weak(c, c + ROWS, std::memory_order_acq_rel));
-      const int end = std::min(r + ROWS - 1, last);
-      const Job& job = *jobs_[g & 1].load(std::memory_order_relaxed);
-      for (int k = r; k <= end; ++k) job(k, slot);
-      finished_.fetch_add(end - r + 1, std::memory_order_release);
+    int count = 0;
+    for (int q = 0; q < size_; ++q) {
+      const int w = (slot == 0 ? q : slot - 1 + q) % size_ + 1;
+      for (int A = claim(g, w); A >= 0; A = claim(g, w)) {
+        (*job_.load())(A, slot);
+        ++count;
+      }
     }
+    done_.fetch_add(count, std::memory_order_release);
   }
 
-  void serve(int slot) {
+  // The next group of thread w's queue, or -1 when it has none left or the
+  // job is no longer generation g.
+  int claim(std::uint64_t g, int w) {
+    std::atomic<std::uint64_t>& next = queues_[static_cast<std::size_t>(w)].next;
+    std::uint64_t c = next.load();
+    int A = 0;
+    do {
+      if ((c >> 32) != g) return -1;
+      const int A0 = A0_.load();
+      const int first = A0 + ((w - 1 - A0) % size_ + size_) % size_;
+      A = first + static_cast<int>(c & 0xffffffffu) * size_;
+      if (A > A1_.load()) return -1;
+    } while (!next.compare_exchange_weak(c, c + 1));
+    return A;
+  }
+
+  void serve(int w) {
     const platform::SubnormalsFlushed flush;  // the reduction's arithmetic mode
     unsigned seen = 0;
     for (;;) {
@@ -162,55 +181,90 @@ class Team {
       }
       seen = g;
       if (quit_) return;
-      take(g, slot);
+      take(g, w);
     }
   }
 
+  const int size_;
+  std::vector<Queue> queues_;
   std::vector<std::thread> threads_;
   std::atomic<unsigned> generation_{0};
-  std::atomic<std::uint64_t> claim_{0};
-  std::atomic<int> finished_{0};
+  std::atomic<int> done_{0};
   std::atomic<bool> quit_{false};
-  std::atomic<const Job*> jobs_[2] = {nullptr, nullptr};
-  std::atomic<int> lasts_[2] = {0, 0};
-  std::uint64_t published_ = 0;
+  std::atomic<const Job*> job_{nullptr};
+  std::atomic<int> A0_{0}, A1_{-1};
+  std::uint64_t published_ = 0;  // the caller's own
 };
 
-// Worker threads for a band: none where the rows below a block are too few
-// or too short to pay for the hand-over.
-int teamSize(int NEQ, int MB) {
-  if (MB < TEAM_MB || NEQ < 4 * NB) return 0;
-  const unsigned hw = std::thread::hardware_concurrency();
-  return hw > 1 ? static_cast<int>(hw) - 1 : 0;
+// The team of the machine's other cores, made at the first wide band.
+Team& team() {
+  static Team t(static_cast<int>(std::max(2u, std::thread::hardware_concurrency())) - 1);
+  return t;
 }
 
+// Whether a band is reduced with the team: not where the rows below a block
+// are too few or too short to pay for the hand-over.
+bool useTeam(int NEQ, int MB) { return MB >= TEAM_MB && NEQ >= 4 * NB && std::thread::hardware_concurrency() > 1; }
+
+// Rows of a group: a group fills at least a few cache lines of the band.
+int groupRows(int MB) { return std::max(1, 256 / MB); }
+
+// The reduction. While the team updates the rows below block b with block
+// b, the calling thread loads the entries that block b+1 needs (the entry
+// functions stay on one thread); then it helps with the rows left, and
+// reduces block b+1 once every row has block b's updates. So every row takes
+// the updates of block b before those of block b+1, and no two threads touch
+// one place at a time.
 class Reduction {
  public:
   Reduction(const std::function<REAL(int, int)>& E, int NEQ, int MB, REAL* BAND, const BandPattern* places)
       : E_(E), places_(places), NEQ_(NEQ), MB_(MB), BAND_(BAND), ldp_(((NB + MB - 1 + STRIP + LANES - 1) / LANES) * LANES),
         P_(static_cast<std::size_t>(NB) * static_cast<std::size_t>(ldp_), 0.0f) {}
 
+  // The entries are evaluated in the program's arithmetic mode, the
+  // reduction in that of the factorisations.
   int run(REAL& d) {
-    const int workers = teamSize(NEQ_, MB_);
-    std::vector<Scratch> scratch(static_cast<std::size_t>(workers) + 1);
-    Team team(workers);
-    for (int i0 = 1; i0 <= NEQ_; i0 += NB) {
-      const int i1 = std::min(i0 + NB, NEQ_ + 1);
-      load(std::min(NEQ_, i1 + MB_ - 2));
-      const platform::SubnormalsFlushed flush;
-      const int fail = block(i0, i1, scratch[0], d);
-      if (fail != 0) return fail;
-      if (i1 > NEQ_) break;
-      team.run([&](int a, int slot) { update(a, i0, i1 - i0, scratch[static_cast<std::size_t>(slot)]); }, i1,
-               std::min(NEQ_, i1 + MB_ - 2));
+    Team* const crew = useTeam(NEQ_, MB_) ? &team() : nullptr;
+    std::vector<Scratch> scratch(static_cast<std::size_t>(crew != nullptr ? crew->size() : 0) + 1);
+    load(std::min(NEQ_, NB + MB_ - 1));
+    int fail = reduce([&] { return block(1, std::min(NB + 1, NEQ_ + 1), scratch[0], d); });
+    for (int i0 = 1; fail == 0 && i0 + NB <= NEQ_; i0 += NB) {
+      const int i1 = i0 + NB, n1 = std::min(i1 + NB, NEQ_ + 1), last = std::min(NEQ_, i1 + MB_ - 2);
+      // The rows that block i0 reaches, in groups of G rows numbered from row 1.
+      const int G = groupRows(MB_), A0 = (i1 - 1) / G, A1 = (last - 1) / G;
+      const auto group = [&](int A, int slot) {
+        for (int a = std::max(i1, A * G + 1); a <= std::min(last, (A + 1) * G); ++a)
+          update(a, i0, NB, scratch[static_cast<std::size_t>(slot)]);
+      };
+      const Team::Job job = group;
+      if (crew != nullptr) {
+        crew->start(job, A0, A1);
+      } else {
+        reduce([&] {
+          for (int A = A0; A <= A1; ++A) group(A, 0);
+          return 0;
+        });
+      }
+      load(std::min(NEQ_, n1 + MB_ - 2));
+      fail = reduce([&] {
+        if (crew != nullptr) crew->wait();
+        return block(i1, n1, scratch[0], d);
+      });
     }
-    return 0;
+    if (fail != 0) std::fill(row(fail), BAND_ + static_cast<std::size_t>(NEQ_) * static_cast<std::size_t>(MB_), 0.0f);
+    return fail;
   }
 
  private:
   struct Scratch {
     std::vector<Update> list = std::vector<Update>(NB);
   };
+
+  template <class Step>
+  static int reduce(const Step& step) {
+    const platform::SubnormalsFlushed flush;
+    return step();
+  }
 
   REAL* row(int i) { return BAND_ + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(MB_); }
 
@@ -226,20 +280,23 @@ class Reduction {
     loaded_ = std::max(loaded_, cmax);
   }
 
-  // Row a takes the updates of block rows 0..rEnd-1 (block of first row i0).
+  // Row a takes the updates of rows 0..rEnd-1 of the block of first row i0.
   void update(int a, int i0, int rEnd, Scratch& s) {
+    const float* P = P_.data();
     const int jbeg = a - i0, jend = std::min(rEnd - 1 + MB_ - 1, jbeg + MB_ - 1);
     int n = 0;
     for (int r = std::max(0, jbeg - MB_ + 1); r < rEnd; ++r) {
-      const float u = P_[static_cast<std::size_t>(r) * static_cast<std::size_t>(ldp_) + static_cast<std::size_t>(jbeg)];
-      if (u != 0.0f) s.list[static_cast<std::size_t>(n++)] = {r, u};
+      const float u = P[static_cast<std::size_t>(r) * static_cast<std::size_t>(ldp_) + static_cast<std::size_t>(jbeg)];
+      s.list[static_cast<std::size_t>(n)] = {r, u};
+      n += u != 0.0f ? 1 : 0;
     }
     if (n == 0 || jend < jbeg) return;
-    applyUpdates(row(a), jbeg, jend, P_.data(), ldp_, s.list.data(), n, MB_);
+    applyUpdates(row(a), jbeg, jend, P, ldp_, s.list.data(), n, MB_);
   }
 
-  // Reduces rows i0..i1-1 and copies them into the panel. Returns 0 or the
-  // failing row.
+  // Reduces rows i0..i1-1, each after the updates of the block rows before
+  // it, and copies them into the panel. Returns 0 or the failing row, whose
+  // pivot is then in d.
   int block(int i0, int i1, Scratch& s, REAL& d) {
     for (int i = i0; i < i1; ++i) {
       update(i, i0, i - i0, s);
@@ -247,10 +304,7 @@ class Reduction {
       d = U[0];
       // The last pivot is tested too: a massless last equation would
       // otherwise divide by zero in the solution.
-      if (!(d >= PIVLIM)) {  // a pivot that is not a number fails too
-        std::fill(U, BAND_ + static_cast<std::size_t>(NEQ_) * static_cast<std::size_t>(MB_), 0.0f);
-        return i;
-      }
+      if (!(d >= PIVLIM)) return i;  // a pivot that is not a number fails too
       if (i == NEQ_) break;  // the last row keeps its pivot unrooted
       const REAL sq = std::sqrt(d);
       for (int c = 0; c < MB_; ++c) U[c] = U[c] / sq;

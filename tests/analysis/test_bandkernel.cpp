@@ -121,6 +121,24 @@ TEST_P(BlockedReduction, EqualsTheRowByRowReductionBitForBit) {
   }
 }
 
+// Many reductions one after another on all cores, the threads' jobs short
+// and close together: a job that took part of the next one's rows, or ran a
+// row twice, would change the bits.
+TEST(BlockedReductionOnAllCores, BackToBackReductionsGiveTheSameBits) {
+  const Case c{"BackToBack", 3 * analysis::TEAM_MB, analysis::TEAM_MB, Kind::Zeros};
+  const std::vector<float> A = band(c);
+  const auto E = [&](int r, int col) {
+    return A[static_cast<std::size_t>(r - 1) * c.mb + static_cast<std::size_t>(col - r)];
+  };
+  Mat2<float> plain(c.mb, c.neq), blocked(c.mb, c.neq);
+  float d = 0.0f;
+  ASSERT_EQ(rowByRow(E, c.neq, c.mb, plain, d), 0);
+  for (int k = 0; k < 60; ++k) {
+    ASSERT_EQ(analysis::bandFactor(E, c.neq, c.mb, blocked, d), 0);
+    ASSERT_EQ(std::memcmp(blocked.data(), plain.data(), sizeof(float) * plain.count()), 0) << "reduction " << k;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Bands, BlockedReduction,
     testing::Values(Case{"OneRow", 1, 1, Kind::Dense}, Case{"DiagonalOnly", 50, 1, Kind::Dense},
