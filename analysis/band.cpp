@@ -91,10 +91,10 @@ int BANDIDX(const int& r, const int& c) { return (r - 1) * (2 * M().MB - r + 2) 
 
 int bandFactor(const std::function<REAL(int, int)>& E, int NEQ, int MB, Mat2<REAL>& BAND, REAL& d,
                const BandPattern* places) {
-  std::fill(BAND.data(), BAND.data() + BAND.count(), 0.0f);
-  if (NEQ <= 0) return 0;
-  if (MB < 1) {  // no band: nothing can stand on the diagonal
-    d = 0.0f;
+  if (NEQ <= 0 || MB < 1) {
+    std::fill(BAND.data(), BAND.data() + BAND.count(), 0.0f);
+    if (NEQ <= 0) return 0;
+    d = 0.0f;  // no band: nothing can stand on the diagonal
     return 1;
   }
   return blockedBandFactor(E, NEQ, MB, BAND.data(), d, places);

@@ -268,9 +268,11 @@ class Reduction {
 
   REAL* row(int i) { return BAND_ + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(MB_); }
 
-  // The entries of the columns up to cmax not yet in the band.
+  // The entries of the columns up to cmax not yet in the band. Column c
+  // holds the first entry of row c, which is cleared first.
   void load(int cmax) {
     for (int c = loaded_ + 1; c <= cmax; ++c) {
+      std::fill(row(c), row(c) + MB_, 0.0f);
       if (places_ == nullptr) {
         for (int r = std::max(1, c - MB_ + 1); r <= c; ++r) row(r)[c - r] = E_(r, c);
         continue;

@@ -13,11 +13,12 @@ namespace analysis {
 
 // Bands at least this wide are reduced on all cores (the rows below a block
 // shared among the threads); narrower ones on the calling thread alone.
-constexpr int TEAM_MB = 160;
+constexpr int TEAM_MB = 300;
 
 // E(row, col) gives the matrix entries, each called once, before any update
 // of its place; with `places` only at its neighbour pairs (the others keep
-// the +0 of BAND). BAND (MB*NEQ values) is zero on entry. Returns 0, or the row
+// +0). BAND holds MB*NEQ values; each row is cleared as its first entry is
+// loaded, while the places near it are still in the cache. Returns 0, or the row
 // whose reduced pivot d is below 1.0E-12 or not a number; BAND then holds
 // the rows before it and zeros from it on. NEQ >= 1, MB >= 1.
 int blockedBandFactor(const std::function<model::REAL(int, int)>& E, int NEQ, int MB, model::REAL* BAND,
