@@ -84,6 +84,21 @@ struct Update {
   }
 }
 
+// The updates (r, col[r*ldp]) for r = rBeg..rEnd-1 whose multiplier is not
+// an exact zero, in order, into list; returns their number. Kept apart from
+// its callers so that its loop runs in registers: the list is built for
+// every row and every block.
+[[gnu::noinline]] int gatherUpdates(const float* col, int ldp, int rBeg, int rEnd, Update* list) {
+  int n = 0;
+  const std::size_t step = static_cast<std::size_t>(ldp);
+  const float* u = col + static_cast<std::size_t>(rBeg) * step;
+  for (int r = rBeg; r < rEnd; ++r, u += step) {
+    list[n] = {r, *u};
+    n += *u != 0.0f ? 1 : 0;
+  }
+  return n;
+}
+
 // Threads that share the row groups of a job. Each thread has its queue:
 // thread w (1..T) of a team of T owns the groups whose number is w-1 modulo
 // T, the same rows in every job, so that a row's values stay in one core's
@@ -286,12 +301,7 @@ class Reduction {
   void update(int a, int i0, int rEnd, Scratch& s) {
     const float* P = P_.data();
     const int jbeg = a - i0, jend = std::min(rEnd - 1 + MB_ - 1, jbeg + MB_ - 1);
-    int n = 0;
-    for (int r = std::max(0, jbeg - MB_ + 1); r < rEnd; ++r) {
-      const float u = P[static_cast<std::size_t>(r) * static_cast<std::size_t>(ldp_) + static_cast<std::size_t>(jbeg)];
-      s.list[static_cast<std::size_t>(n)] = {r, u};
-      n += u != 0.0f ? 1 : 0;
-    }
+    const int n = gatherUpdates(P + jbeg, ldp_, std::max(0, jbeg - MB_ + 1), rEnd, s.list.data());
     if (n == 0 || jend < jbeg) return;
     applyUpdates(row(a), jbeg, jend, P, ldp_, s.list.data(), n, MB_);
   }
