@@ -7,6 +7,8 @@
 // entry still sees its updates in the order of the rows.
 #include "analysis/bandkernel.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -31,20 +33,15 @@ constexpr int STRIP = LANES * CHUNKS;
 using vf = float __attribute__((vector_size(LANES * sizeof(float))));
 using vi = std::int32_t __attribute__((vector_size(LANES * sizeof(std::int32_t))));
 
-// An update of a row by block row r with multiplier u (not an exact zero).
-struct Update {
-  int r;
-  float u;
-};
-
-// x[j - jbeg] -= P(r, j) * u for j = jbeg..jend and every update (r, u) in
-// list order, where j <= r + MB - 1 (the end of row r's band). The panel
+// x[j - jbeg] -= P(r, j) * u for j = jbeg..jend and every update (r, u) =
+// (rs[t], us[t]), t = 0..n-1 in order, where j <= r + MB - 1 (the end of row r's band). The panel
 // rows are readable STRIP places beyond jend; x is not, so the last strip,
 // when shorter, goes through a copy. Each strip of columns is held in
 // registers across the updates; lanes beyond a row's band keep their value.
 [[gnu::target_clones("avx512f", "avx2", "default")]] void applyUpdates(float* x, int jbeg, int jend,
                                                                         const float* P, int ldp,
-                                                                        const Update* list, int n, int MB) {
+                                                                        const int* rs, const float* us, int n,
+                                                                        int MB) {
   vi lane;
   for (int l = 0; l < LANES; ++l) lane[l] = l;
   float tail[STRIP] = {};
@@ -58,11 +55,11 @@ struct Update {
     vf acc[CHUNKS];
     for (int k = 0; k < CHUNKS; ++k) __builtin_memcpy(&acc[k], xs + k * LANES, sizeof(vf));
     int t = 0;
-    while (t < n && list[t].r + MB - 1 < j0) ++t;  // rows whose band ends before the strip
+    while (t < n && rs[t] + MB - 1 < j0) ++t;  // rows whose band ends before the strip
     for (; t < n; ++t) {
-      const int lim = list[t].r + MB - 1;
-      const float* src = P + static_cast<std::size_t>(list[t].r) * static_cast<std::size_t>(ldp) + j0;
-      const float u = list[t].u;
+      const int lim = rs[t] + MB - 1;
+      const float* src = P + static_cast<std::size_t>(rs[t]) * static_cast<std::size_t>(ldp) + j0;
+      const float u = us[t];
       if (lim >= j0 + STRIP - 1) {
         for (int k = 0; k < CHUNKS; ++k) {
           vf s;
@@ -85,18 +82,42 @@ struct Update {
 }
 
 // The updates (r, col[r*ldp]) for r = rBeg..rEnd-1 whose multiplier is not
-// an exact zero, in order, into list; returns their number. Kept apart from
-// its callers so that its loop runs in registers: the list is built for
-// every row and every block.
-[[gnu::noinline]] int gatherUpdates(const float* col, int ldp, int rBeg, int rEnd, Update* list) {
+// an exact zero, in order, into rs and us; returns their number. The list is
+// built for every row and every block: kept apart from its callers so that
+// its loop runs in registers, and gathered 16 at a time where the processor
+// can. rs and us hold NB + LANES values.
+[[gnu::noinline]] int gatherPlain(const float* col, int ldp, int rBeg, int rEnd, int* rs, float* us) {
   int n = 0;
   const std::size_t step = static_cast<std::size_t>(ldp);
   const float* u = col + static_cast<std::size_t>(rBeg) * step;
   for (int r = rBeg; r < rEnd; ++r, u += step) {
-    list[n] = {r, *u};
+    rs[n] = r;
+    us[n] = *u;
     n += *u != 0.0f ? 1 : 0;
   }
   return n;
+}
+
+[[gnu::target("avx512f")]] int gatherWide(const float* col, int ldp, int rBeg, int rEnd, int* rs, float* us) {
+  int n = 0;
+  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  for (int r0 = rBeg; r0 < rEnd; r0 += 16) {
+    const int left = rEnd - r0;
+    const __mmask16 in = left >= 16 ? __mmask16(0xffff) : static_cast<__mmask16>((1u << left) - 1u);
+    const __m512i r = _mm512_add_epi32(lane, _mm512_set1_epi32(r0));
+    const __m512 u = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), in, _mm512_mullo_epi32(r, _mm512_set1_epi32(ldp)),
+                                              col, 4);
+    const __mmask16 k = _mm512_mask_cmp_ps_mask(in, u, _mm512_setzero_ps(), _CMP_NEQ_UQ);
+    _mm512_storeu_si512(rs + n, _mm512_maskz_compress_epi32(k, r));
+    _mm512_storeu_ps(us + n, _mm512_maskz_compress_ps(k, u));
+    n += __builtin_popcount(k);
+  }
+  return n;
+}
+
+int gatherUpdates(const float* col, int ldp, int rBeg, int rEnd, int* rs, float* us) {
+  static const bool wide = __builtin_cpu_supports("avx512f");
+  return wide ? gatherWide(col, ldp, rBeg, rEnd, rs, us) : gatherPlain(col, ldp, rBeg, rEnd, rs, us);
 }
 
 // Threads that share the row groups of a job. Each thread has its queue:
@@ -272,7 +293,8 @@ class Reduction {
 
  private:
   struct Scratch {
-    std::vector<Update> list = std::vector<Update>(NB);
+    std::vector<int> r = std::vector<int>(NB + LANES);
+    std::vector<float> u = std::vector<float>(NB + LANES);
   };
 
   template <class Step>
@@ -301,9 +323,9 @@ class Reduction {
   void update(int a, int i0, int rEnd, Scratch& s) {
     const float* P = P_.data();
     const int jbeg = a - i0, jend = std::min(rEnd - 1 + MB_ - 1, jbeg + MB_ - 1);
-    const int n = gatherUpdates(P + jbeg, ldp_, std::max(0, jbeg - MB_ + 1), rEnd, s.list.data());
+    const int n = gatherUpdates(P + jbeg, ldp_, std::max(0, jbeg - MB_ + 1), rEnd, s.r.data(), s.u.data());
     if (n == 0 || jend < jbeg) return;
-    applyUpdates(row(a), jbeg, jend, P, ldp_, s.list.data(), n, MB_);
+    applyUpdates(row(a), jbeg, jend, P, ldp_, s.r.data(), s.u.data(), n, MB_);
   }
 
   // Reduces rows i0..i1-1, each after the updates of the block rows before
