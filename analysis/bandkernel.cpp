@@ -33,11 +33,12 @@ constexpr int STRIP = LANES * CHUNKS;
 using vf = float __attribute__((vector_size(LANES * sizeof(float))));
 using vi = std::int32_t __attribute__((vector_size(LANES * sizeof(std::int32_t))));
 
-// x[j - jbeg] -= P(r, j) * u for j = jbeg..jend and every update (r, u) =
-// (rs[t], us[t]), t = 0..n-1 in order, where j <= r + MB - 1 (the end of row r's band). The panel
-// rows are readable STRIP places beyond jend; x is not, so the last strip,
-// when shorter, goes through a copy. Each strip of columns is held in
-// registers across the updates; lanes beyond a row's band keep their value.
+// x[j - jbeg] -= P(r, j) * u for j = jbeg..jend and every update
+// (r, u) = (rs[t], us[t]), t = 0..n-1 in order, where j <= r + MB - 1 (the
+// end of row r's band). The panel rows are readable STRIP places beyond
+// jend; x is not, so the last strip, when shorter, goes through a copy. Each
+// strip of columns is held in registers across the updates; lanes beyond a
+// row's band keep their value.
 [[gnu::target_clones("avx512f", "avx2", "default")]] void applyUpdates(float* x, int jbeg, int jend,
                                                                         const float* P, int ldp,
                                                                         const int* rs, const float* us, int n,
@@ -79,6 +80,13 @@ using vi = std::int32_t __attribute__((vector_size(LANES * sizeof(std::int32_t))
     for (int k = 0; k < CHUNKS; ++k) __builtin_memcpy(xs + k * LANES, &acc[k], sizeof(vf));
     if (xs == tail) __builtin_memcpy(x + (j0 - jbeg), tail, len * sizeof(float));
   }
+}
+
+// x[c] = x[c] / q for c < n: a reduced row divided by the root of its
+// pivot; a quotient is the same in every width, and the baseline
+// instruction set divides only four at a time.
+[[gnu::target_clones("avx512f", "avx2", "default")]] void divide(float* x, int n, float q) {
+  for (int c = 0; c < n; ++c) x[c] = x[c] / q;
 }
 
 // The updates (r, col[r*ldp]) for r = rBeg..rEnd-1 whose multiplier is not
@@ -341,7 +349,7 @@ class Reduction {
       if (!(d >= PIVLIM)) return i;  // a pivot that is not a number fails too
       if (i == NEQ_) break;  // the last row keeps its pivot unrooted
       const REAL sq = std::sqrt(d);
-      for (int c = 0; c < MB_; ++c) U[c] = U[c] / sq;
+      divide(U, MB_, sq);
       float* p = P_.data() + static_cast<std::size_t>(i - i0) * static_cast<std::size_t>(ldp_);
       std::fill(p, p + ldp_, 0.0f);
       std::copy(U, U + MB_, p + (i - i0));
