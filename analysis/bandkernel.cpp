@@ -82,6 +82,48 @@ using vi = std::int32_t __attribute__((vector_size(LANES * sizeof(std::int32_t))
   }
 }
 
+// applyUpdates with the 16-lane masks of the wide instruction set: a row's
+// last strip is loaded and stored through a mask instead of a copy, and an
+// update that ends inside a strip subtracts through the mask of the places
+// it reaches. The same products and differences, place by place.
+[[gnu::target("avx512f")]] void applyUpdatesWide(float* x, int jbeg, int jend, const float* P, int ldp,
+                                                 const int* rs, const float* us, int n, int MB) {
+  static_assert(STRIP == 64 && LANES == 16, "a strip is four masks of 16 lanes");
+  const auto part = [](std::uint64_t m, int k) { return static_cast<__mmask16>(m >> (16 * k)); };
+  const auto first = [](int count) { return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1; };
+  for (int j0 = jbeg; j0 <= jend; j0 += STRIP) {
+    const std::uint64_t in = first(jend - j0 + 1);
+    float* xs = x + (j0 - jbeg);
+    __m512 acc[CHUNKS];
+    for (int k = 0; k < CHUNKS; ++k) acc[k] = _mm512_maskz_loadu_ps(part(in, k), xs + k * LANES);
+    int t = 0;
+    while (t < n && rs[t] + MB - 1 < j0) ++t;  // rows whose band ends before the strip
+    for (; t < n; ++t) {
+      const int reach = rs[t] + MB - j0;  // places of the strip within row r's band
+      const float* src = P + static_cast<std::size_t>(rs[t]) * static_cast<std::size_t>(ldp) + j0;
+      const __m512 u = _mm512_set1_ps(us[t]);
+      if (reach >= STRIP) {
+        for (int k = 0; k < CHUNKS; ++k)
+          acc[k] = _mm512_sub_ps(acc[k], _mm512_mul_ps(_mm512_loadu_ps(src + k * LANES), u));
+      } else {
+        const std::uint64_t m = first(reach);
+        for (int k = 0; k < CHUNKS; ++k)
+          acc[k] = _mm512_mask_sub_ps(acc[k], part(m, k), acc[k], _mm512_mul_ps(_mm512_loadu_ps(src + k * LANES), u));
+      }
+    }
+    for (int k = 0; k < CHUNKS; ++k) _mm512_mask_storeu_ps(xs + k * LANES, part(in, k), acc[k]);
+  }
+}
+
+void applyAny(float* x, int jbeg, int jend, const float* P, int ldp, const int* rs, const float* us, int n, int MB) {
+  static const bool wide = __builtin_cpu_supports("avx512f");
+  if (wide) {
+    applyUpdatesWide(x, jbeg, jend, P, ldp, rs, us, n, MB);
+  } else {
+    applyUpdates(x, jbeg, jend, P, ldp, rs, us, n, MB);
+  }
+}
+
 // x[c] = x[c] / q for c < n: a reduced row divided by the root of its
 // pivot; a quotient is the same in every width, and the baseline
 // instruction set divides only four at a time.
@@ -333,7 +375,7 @@ class Reduction {
     const int jbeg = a - i0, jend = std::min(rEnd - 1 + MB_ - 1, jbeg + MB_ - 1);
     const int n = gatherUpdates(P + jbeg, ldp_, std::max(0, jbeg - MB_ + 1), rEnd, s.r.data(), s.u.data());
     if (n == 0 || jend < jbeg) return;
-    applyUpdates(row(a), jbeg, jend, P, ldp_, s.r.data(), s.u.data(), n, MB_);
+    applyAny(row(a), jbeg, jend, P, ldp_, s.r.data(), s.u.data(), n, MB_);
   }
 
   // Reduces rows i0..i1-1, each after the updates of the block rows before
