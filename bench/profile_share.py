@@ -13,8 +13,8 @@ import sys
 
 CLASSES = {
     "entries": ["analysis/%/entries.cpp.o", "analysis/%/damping.cpp.o", "analysis/%/nodemass.cpp.o",
-                "model/%/elemtype.cpp.o"],
-    "factorisation": ["analysis/%/band.cpp.o", "analysis/%/dense.cpp.o"],
+                "model/%/elemtype.cpp.o", "analysis/%/pattern.cpp.o"],
+    "factorisation": ["analysis/%/band.cpp.o", "analysis/%/bandkernel.cpp.o", "analysis/%/dense.cpp.o"],
     "workfiles": ["fileio/%/binary.cpp.o", "model/%/workfiles.cpp.o"],
 }
 DIRS = {"analysis": "velkor_analysis", "fileio": "velkor_fileio", "model": "velkor_model"}
