@@ -13,7 +13,7 @@ BUILD=${1:-$ROOT/build-bench-models}
 STEPS=${STEPS:-100}
 SIZES=${SIZES:-"10 20 40 60"}
 DENSE_SIZES=${DENSE_SIZES:-"10 20"}
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C "$BUILD" velkor >/dev/null
 EXE=$BUILD/control/velkor
 TMP=$(mktemp -d)
