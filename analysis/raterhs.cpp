@@ -64,7 +64,7 @@ void addColumn(int q, int j, int kr, REAL vj, REAL aj, REAL& SK, REAL& SC) {
 // times zeros) and every velocity and acceleration of the step is finite, so
 // that their terms are zeros, which leave a sum begun at +0 as it is. Else
 // nullptr: every column of the band counts.
-const BandPattern* skippable(int step, int kr) {
+const BandPattern* skippable(int kr, const model::NodeStep& motion, const model::NodeStep& acc) {
   const auto& m = M();
   const BandPattern* p = pattern();
   if (p == nullptr) return nullptr;
@@ -73,33 +73,26 @@ const BandPattern* skippable(int step, int kr) {
     addColumn(p->zeroRow, p->zeroCol, kr, 1.0f, 1.0f, SK, SC);
     if (!(SK == 0.0f && SC == 0.0f)) return nullptr;
   }
-  REAL u[MAXDIR], v[MAXDIR], a[MAXDIR] = {0.0f, 0.0f, 0.0f};
   for (int n = 1; n <= m.NN; ++n) {
     if (m.NODES(n).FIXED) continue;
-    model::readMotion(step, n, u, v);
-    if (m.LDAMP) model::readAcc(step, n, a);
+    const REAL* v = motion.node(n) + m.NGL;
     for (int d = 0; d < m.NGL; ++d)
-      if (!std::isfinite(v[d]) || !std::isfinite(a[d])) return nullptr;
+      if (!std::isfinite(v[d]) || (m.LDAMP && !std::isfinite(acc.node(n)[d]))) return nullptr;
   }
   return p;
 }
 
-// SK and SC of equation q with the motion of a step, over the columns of
-// `places` or, without it, of the whole band.
-void rowSums(int q, int step, int kr, const BandPattern* places, REAL& SK, REAL& SC) {
+// SK and SC of equation q with the motion of a step (`motion`, and `acc`
+// when there is damping), over the columns of `places` or, without it, of
+// the whole band.
+void rowSums(int q, int kr, const BandPattern* places, const model::NodeStep& motion, const model::NodeStep& acc,
+             REAL& SK, REAL& SC) {
   const auto& m = M();
   SK = 0.0f;
   SC = 0.0f;
-  int last = 0;
-  REAL u[MAXDIR], v[MAXDIR], a[MAXDIR];
   const auto add = [&](int j) {
     const int nj = m.EQMAP(j, 1), dj = m.EQMAP(j, 2);
-    if (nj != last) {
-      model::readMotion(step, nj, u, v);
-      if (m.LDAMP) model::readAcc(step, nj, a);
-      last = nj;
-    }
-    addColumn(q, j, kr, v[dj - 1], m.LDAMP ? a[dj - 1] : 0.0f, SK, SC);
+    addColumn(q, j, kr, motion.node(nj)[m.NGL + dj - 1], m.LDAMP ? acc.node(nj)[dj - 1] : 0.0f, SK, SC);
   };
   if (places != nullptr) {
     for (const int* j = places->begin(q); j != places->end(q); ++j) add(*j);
@@ -111,7 +104,10 @@ void rowSums(int q, int step, int kr, const BandPattern* places, REAL& SK, REAL&
 void rateRhs(int step, int kr, REAL t, Vec1<REAL>& RHS) {
   const auto& m = M();
   const EntryTermsScope terms;  // the states stand while the sums are formed
-  const BandPattern* places = skippable(step, kr);
+  model::NodeStep motion, acc;   // the step's records, read once for every row
+  model::readMotionStep(step, motion);
+  if (m.LDAMP) model::readAccStep(step, acc);
+  const BandPattern* places = skippable(kr, motion, acc);
   RHS.fill(0.0f);
   REAL PR[MAXDIR] = {0.0f, 0.0f, 0.0f}, GR[MAXDIR] = {0.0f, 0.0f, 0.0f};
   for (int n = 1; n <= m.NN; ++n) {
@@ -122,7 +118,7 @@ void rateRhs(int step, int kr, REAL t, Vec1<REAL>& RHS) {
       if (m.RESTR(n, d) != 0) continue;
       const int q = node.IEQ(d);
       REAL SK, SC;
-      rowSums(q, step, kr, places, SK, SC);
+      rowSums(q, kr, places, motion, acc, SK, SC);
       RHS(q) = (PR[d - 1] - SK) - SC;
       // The ground acceleration moves the node's mass under the mass model.
       if (m.KOD < 0) RHS(q) = RHS(q) - groundMass(n) * GR[d - 1];
