@@ -153,13 +153,6 @@ class PendingStates {
   int written_ = 0;
 };
 
-// The last element that ELEMTYPE gives a material type.
-int lastTyped(const Model& m) {
-  int last = m.LASTEL(1);
-  for (int t = 2; t <= 5; ++t) last = std::max(last, m.LASTEL(t));
-  return last;
-}
-
 // The broken-element question and the all-broken end, once any element is
 // broken. Returns the status.
 REAL brokenEnd(Model& m, const Texts& tx, int broken) {
@@ -258,7 +251,7 @@ void ELEMSTATE(const int& mode, REAL& status) {
   model::NodeStep motion;
   model::readMotionStep(m.IDT, motion);
   PendingStates pending(m);
-  const int typed = lastTyped(m);
+  const int typed = model::LASTTYPED();
   int broken = 0;
   for (int e = 1; e <= m.NEL; ++e) {
     if (e > typed) pending.write(e - 1);  // ELEMTYPE ends the run here

@@ -1,5 +1,7 @@
 // Material type of an element from the last element number of each type,
 // and the types that hold at least one element.
+#include <algorithm>
+
 #include "fileio/fileio.h"
 #include "model/model.h"
 
@@ -12,6 +14,13 @@ int ELEMTYPE(int e) {
     if (e <= m.LASTEL(t)) return t;
   fileio::write(fileio::CONERR, {" * Element:", e, " - Tip nedefinit"});
   fileio::stop("");
+}
+
+int LASTTYPED() {
+  const Model& m = M();
+  int last = m.LASTEL(1);
+  for (int t = 2; t <= 5; ++t) last = std::max(last, m.LASTEL(t));
+  return last;
 }
 
 Fix1<bool, 5> TYPESUSED() {

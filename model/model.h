@@ -134,6 +134,8 @@ void releaseRecords();  // NODES, ELEMS, STATES, STATESG
 // Material type 1..5 of element e from LASTEL; an element beyond the last type
 // stops the program.
 int ELEMTYPE(int e);
+// The last element that ELEMTYPE gives a type; those after it stop the program.
+int LASTTYPED();
 
 // The material types 1..5 that hold at least one element.
 Fix1<bool, 5> TYPESUSED();
