@@ -38,8 +38,9 @@ using vi = std::int32_t __attribute__((vector_size(LANES * sizeof(std::int32_t))
 // end of row r's band). The panel rows are readable STRIP places beyond
 // jend; x is not, so the last strip, when shorter, goes through a copy. Each
 // strip of columns is held in registers across the updates; lanes beyond a
-// row's band keep their value.
-[[gnu::target_clones("avx512f", "avx2", "default")]] void applyUpdates(float* x, int jbeg, int jend,
+// row's band keep their value. Processors with the wide instruction set
+// take applyUpdatesWide instead.
+[[gnu::target_clones("avx2", "default")]] void applyUpdates(float* x, int jbeg, int jend,
                                                                         const float* P, int ldp,
                                                                         const int* rs, const float* us, int n,
                                                                         int MB) {
