@@ -14,6 +14,7 @@
 #include "analysis/band.h"
 #include "analysis/bandkernel.h"
 #include "platform/fpmode.h"
+#include "tests/casename.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ int rowByRow(const std::function<float(int, int)>& E, int NEQ, int MB, Mat2<floa
   }
   return 0;
 }
+
+using testcase::PrintTo;
 
 enum class Kind { Dense, Zeros, Tiny, Fails, NaN };
 

@@ -10,6 +10,7 @@
 
 #include "analysis/timeloop.h"
 #include "tests/analysis/twobar.h"
+#include "tests/casename.h"
 
 namespace {
 
@@ -174,6 +175,8 @@ TEST_F(TimeLoop, NotANumberCorrectionIsNeverConvergence) {
   model::readMotion(1, 2, x, v);
   EXPECT_TRUE(std::isfinite(x[0]));  // the equations are uncoupled
 }
+
+using testcase::PrintTo;
 
 struct Spring {
   const char* name;

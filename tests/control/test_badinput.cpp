@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/control/runner.h"
+#include "tests/casename.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ std::string edit(std::string text, const std::string& from, const std::string& t
   if (at == std::string::npos) throw std::runtime_error("fixture text not found: " + from);
   return text.replace(at, from.size(), to);
 }
+
+using testcase::PrintTo;
 
 struct Variant {
   const char* name;
