@@ -162,6 +162,27 @@ TEST(GuideModels, TripodLegsTakeTwiceTheirStaticCompressionThenTheGroundShakes) 
   EXPECT_GT(displacement(run.rez, 4, 'X').max, 0.0);
 }
 
+// The elastic support's constant is used with its sign: -k restores.
+TEST(GuideModels, MassOnASpringWrittenMinusKSwingsToTwiceItsStaticDeflection) {
+  const double k = 1000.0, m = 1.0, W = m * 9.81;
+  ModelRun run({"docs/models", "spring"});
+  ASSERT_EQ(run.r.status, 0) << run.r.err;
+  EXPECT_EQ(run.r.err, "");
+  const Extreme y = displacement(run.rez, 2, 'Y');
+  EXPECT_NEAR(y.min, -2 * W / k, 0.01 * 2 * W / k);
+  EXPECT_NEAR(y.tmin, PI * std::sqrt(m / k), 0.002);
+  // Written +k, the support pushes the mass away.
+  Sandbox box;
+  const std::string dat = box.put("spring.dat", [] {
+    std::string t = testrun::slurp(SOURCE + "/docs/models/spring.dat");
+    t.replace(t.find("-1000.0"), 7, " 1000.0");
+    return t;
+  }());
+  box.copy(SOURCE + "/docs/models/spring.inc");
+  const testrun::Result pushed = box.run({dat, "spring.inc"});
+  EXPECT_LT(displacement(unCR(box.output("spring")), 2, 'Y').min, -20 * W / k) << pushed.err;
+}
+
 // The numbers of a line of the Output File or of the script; none when a
 // word of it is not a number.
 std::vector<double> numbers(const std::string& line) {
