@@ -1,6 +1,6 @@
 // Damping entries and their derivatives with respect to the displacements,
-// computed on demand for a pair of equation numbers. KREC selects the step of
-// the velocities read from "u01.unf": IDT+KREC-1, or step 0 when IDT = 0.
+// computed on demand for a pair of equation numbers. The velocities are read
+// from "u01.unf" at step IDT whatever KREC (motionStep), at step 0 when IDT = 0.
 #pragma once
 #include "analysis/entries.h"
 

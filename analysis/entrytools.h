@@ -1,6 +1,6 @@
 // Rules shared by the entry functions, the nodal forces and the element
 // states: the guarded quotient, the joining element of two nodes, and the
-// step whose motion a record selector chooses.
+// step of the velocities that the damping forces and entries take.
 #pragma once
 #include "model/model.h"
 #include "model/workfiles.h"
@@ -63,11 +63,11 @@ inline REAL nodeSum(const Model& m, int n, Term term) {
   return sum;
 }
 
-// Step of the "u01.unf" records chosen by the record selector KREC: the
-// previous step (0) or the current one (1); step 0 while IDT is 0.
-inline int motionStep(const Model& m, int KREC) {
-  return m.IDT == 0 ? 0 : m.IDT + KREC - 1;
-}
+// Step of the "u01.unf" velocities that the damping forces and entries take,
+// whatever the record selector: the step itself, on the first pass the
+// velocities that the predictor wrote (step 0 while IDT is 0). So the damping
+// belongs to the same motion as the rest of the residual and its tangent.
+inline int motionStep(const Model& m, int /*KREC*/) { return m.IDT; }
 
 // Velocity vector of a node at a step.
 inline void readVelocity(int step, int node, float* V) {

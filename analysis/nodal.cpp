@@ -1,5 +1,6 @@
 // Element forces at a node for the step right-hand side. Velocities come from
-// "u01.unf" at the step chosen by the record selector.
+// "u01.unf" at the step itself (motionStep), on its first pass the predicted
+// ones.
 #include "analysis/nodal.h"
 
 #include "analysis/damping.h"

@@ -11,11 +11,11 @@ float INTFORCE(const int& Q);
 // The internal forces of NODE in every direction from one walk of its
 // incidence list: F(d) is INTFORCE of the node's equation of direction d.
 void INTFORCES(const int& NODE, float* F);
-// F = dashpot force vector at NODE from the velocities selected by KREC.
+// F = dashpot force vector at NODE from the velocities of the step.
 void STRFORCE(const int& KREC, const int& NODE, float* F);
-// F = drag force vector at NODE from its velocity selected by KREC.
+// F = drag force vector at NODE from its velocity of the step.
 void AEROFORCE(const int& KREC, const int& NODE, float* F);
-// Row Q of the Rayleigh damping matrix times the velocities.
+// Row Q of the Rayleigh damping matrix times the velocities of the step.
 float RAYLFORCE(const int& KREC, const int& Q);
 
 // OUT = projection of V on the direction of D, D of length L.

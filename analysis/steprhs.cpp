@@ -145,12 +145,17 @@ REAL plusSupport(REAL r, REAL u, REAL KEL) {
   return static_cast<REAL>(static_cast<double>(r) + static_cast<double>(u) * static_cast<double>(KEL));
 }
 
+// Step of the accelerations in the inertia sum. X.KV. predicts them and
+// takes those of the step itself on every pass; NEWMARK's prediction is the
+// acceleration of the step before, which the first pass reads there.
+int inertiaStep(const Model& m, int KREC) { return m.METHOD == 1 ? m.IDT : m.IDT + KREC - 1; }
+
 // The support term takes the displacements of the step itself, on the first
 // pass those that the predictor wrote.
 void stepEquations(int KREC, Vec1<REAL>& RHS) {
   const auto& m = M();
   model::NodeStep acc;  // the accelerations of the step, read once for every row
-  model::readAccStep(m.IDT + KREC - 1, acc);
+  model::readAccStep(inertiaStep(m, KREC), acc);
   const EntryTermsScope terms;  // the masses stand while the sums are formed
   const BandPattern* places = zeroElsewhere([](int r, int c) { return MASSIJ(r, c); });
   if (places != nullptr && !finiteAccelerations(acc)) places = nullptr;

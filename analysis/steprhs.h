@@ -7,10 +7,11 @@
 
 namespace analysis {
 
-// KREC selects the motion records read: step IDT+KREC-1 (step 0 at IDT = 0);
-// the elastic-support term takes the displacements of step IDT on every pass.
-// On the first pass of a step (KREC = 0) the loads are first brought to the
-// step time.
+// The damping forces, the elastic-support term and the X.KV. inertia take the
+// motion of step IDT on every pass (on the first, the predicted one); the
+// NEWMARK inertia takes the accelerations of step IDT+KREC-1 (step 0 at
+// IDT = 0). On the first pass of a step (KREC = 0) the loads are first
+// brought to the step time.
 void STEPRHS(const int& KREC, model::Vec1<float>& RHS);
 
 // While a scope stands, the step right-hand sides that sum the inertia over

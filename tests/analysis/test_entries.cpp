@@ -119,16 +119,19 @@ TEST_F(Entries, VelocityDependentEntries) {
              {"AERODK", aeroDK(0), 3, 3, -0.1728}});
 }
 
-TEST_F(Entries, RecordSelectorPicksTheStep) {
+// During a step the entries take the velocities of the step itself with
+// either record selector (on the first pass the predicted ones), never those
+// of the step before, here at rest.
+TEST_F(Entries, VelocitiesAreThoseOfTheStepWhateverTheSelector) {
   M().IDT = 2;
   const float X[2] = {0.0f, 0.0f}, V2[2] = {0.0f, 2.0f}, V3[2] = {1.0f, 0.0f}, Z[2] = {0.0f, 0.0f};
-  for (int n = 1; n <= 3; ++n) model::writeMotion(2, n, X, Z);
-  model::writeMotion(1, 1, X, Z);
-  model::writeMotion(1, 2, X, V2);
-  model::writeMotion(1, 3, X, V3);
-  expectAll({{"AEROC", aeroC(0), 1, 1, 2.304},   {"AEROC", aeroC(1), 1, 1, 0.0},
-             {"STRDK", strDK(0), 1, 1, 0.2},     {"STRDK", strDK(1), 1, 1, 0.0},
-             {"AERODK", aeroDK(0), 1, 1, 0.3312}, {"AERODK", aeroDK(1), 1, 1, 0.0}});
+  for (int n = 1; n <= 3; ++n) model::writeMotion(1, n, X, Z);
+  model::writeMotion(2, 1, X, Z);
+  model::writeMotion(2, 2, X, V2);
+  model::writeMotion(2, 3, X, V3);
+  expectAll({{"AEROC", aeroC(0), 1, 1, 2.304},   {"AEROC", aeroC(1), 1, 1, 2.304},
+             {"STRDK", strDK(0), 1, 1, 0.2},     {"STRDK", strDK(1), 1, 1, 0.2},
+             {"AERODK", aeroDK(0), 1, 1, 0.3312}, {"AERODK", aeroDK(1), 1, 1, 0.3312}});
 }
 
 TEST_F(Entries, EqualEndVelocitiesAddNoDashpotDerivative) {

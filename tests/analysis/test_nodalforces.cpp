@@ -79,4 +79,25 @@ TEST_F(NodalForces, RayleighForceReadsEachNodeOfTheBand) {
   EXPECT_EQ(analysis::RAYLFORCE(0, 1), 0.0f);
 }
 
+// During a step the dashpot, drag and Rayleigh forces take the velocities of
+// the step itself with either record selector (on the first pass the
+// predicted ones); the step before, at rest, would give no force at all.
+TEST_F(NodalForces, DampingForcesTakeTheVelocitiesOfTheStep) {
+  auto& m = M();
+  m.alfa_d = 0.5f, m.beta_d = 0.1f, m.IDT = 2;
+  const float X[2] = {0.0f, 0.0f}, V[3][2] = {{0.0f, 0.0f}, {0.0f, 2.0f}, {1.0f, 0.0f}};
+  for (int n = 1; n <= 3; ++n) {
+    model::writeMotion(1, n, X, X);
+    model::writeMotion(2, n, X, V[n - 1]);
+  }
+  for (const int KREC : {0, 1}) {
+    float FS[2], FA[2];
+    analysis::STRFORCE(KREC, 2, FS);
+    analysis::AEROFORCE(KREC, 2, FA);
+    EXPECT_TRUE(near(FS[0], 3.0) && near(FS[1], 4.0)) << KREC;
+    EXPECT_TRUE(near(FA[1], 0.5 * (4.0 * 2.0 + 0.864 * 2.0 + 0.864))) << KREC;
+    EXPECT_TRUE(near(analysis::RAYLFORCE(KREC, 1), 2.0 * 0.84 + 1.0 * (0.5 / 3.0 - 0.257))) << KREC;
+  }
+}
+
 }  // namespace

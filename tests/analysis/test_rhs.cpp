@@ -47,9 +47,10 @@ class Rhs : public TwoBar {
   }
 };
 
-// The inertia and the forces take the motion of the step that KREC selects,
-// the elastic-support term the displacement of step IDT (on the first pass
-// the predicted one); every other record holds values that must not be read.
+// The NEWMARK inertia takes the accelerations of the step that KREC selects,
+// the X.KV. inertia those of step IDT (on the first pass the predicted ones),
+// the elastic-support term the displacement of step IDT; every other record
+// holds values that must not be read.
 TEST_F(Rhs, StepEquationsReadTheSelectedStep) {
   auto& m = M();
   m.AG0(1) = m.AG1(1) = 0.5f, m.AG0(2) = m.AG1(2) = -1.0f;  // constant ground acceleration
@@ -60,17 +61,19 @@ TEST_F(Rhs, StepEquationsReadTheSelectedStep) {
                           (2.0 - 28.0) - 38.0 / 3.0 * 2.0 + 8.0 + 14.0,
                           0.5 - (2.0 / 3.0 + 7.0 * 3.0) - 6.0 + 0.7 - 8.0 * 0.5};
   const struct {
-    int IDT, KREC;
-  } cases[] = {{2, 0}, {1, 1}};  // the first pass brings AG to the step time; later passes keep it
+    int IDT, KREC, METHOD, accStep;
+  } cases[] = {{2, 0, 0, 1}, {1, 1, 0, 1}, {2, 0, 1, 2}};  // the first pass brings AG to the step time
   for (const auto& c : cases) {
+    m.METHOD = c.METHOD;
     for (int s = 0; s <= 2; ++s) {
-      const bool acc = s == c.IDT + c.KREC - 1;
+      const bool acc = s == c.accStep;
       motion(s, acc ? 1.0f : 50.0f, acc ? 2.0f : 60.0f, acc ? 3.0f : 70.0f, s == c.IDT ? 0.1f : 80.0f);
     }
     m.IDT = c.IDT;
     model::Vec1<float> rhs(3, 99.0f);
     analysis::STEPRHS(c.KREC, rhs);
-    for (int q = 1; q <= 3; ++q) EXPECT_TRUE(near(rhs(q), want[q - 1])) << c.IDT << " eq " << q;
+    for (int q = 1; q <= 3; ++q)
+      EXPECT_TRUE(near(rhs(q), want[q - 1])) << c.IDT << " " << c.METHOD << " eq " << q;
   }
 }
 

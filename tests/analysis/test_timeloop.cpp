@@ -220,4 +220,41 @@ INSTANTIATE_TEST_SUITE_P(Starts, SupportSpring,
                          ::testing::Values(Spring{"Moving", 0.0f, 0.1f}, Spring{"Displaced", 0.001f, 0.0f}),
                          [](const auto& info) { return info.param.name; });
 
+struct Damping {
+  const char* name;
+  int METHOD;
+  float EPS;  // of the corrections: accelerations (NEWMARK), acceleration rates (X.KV.)
+};
+
+class RayleighIterations : public TimeLoop, public ::testing::WithParamInterface<Damping> {};
+
+// The bar's oscillator with Rayleigh damping (alfa_d 0.5, beta_d 0.005, so
+// zeta = 0.05) is linear to the size of its stretch: the first correction of
+// a step, formed on the predicted motion with the tangent of the step, solves
+// it, and the second is below EPS (1e-5 of the accelerations, or of their
+// rates, which X.KV. corrects, times 1/DT). So with LNIT = 2 the last
+// correction of every step is below EPS; the run is repeated up to each step,
+// whose last correction the loop leaves in CORMAX.
+TEST_P(RayleighIterations, EveryStepConvergesInTwoIterations) {
+  auto& m = model::M();
+  m.METHOD = GetParam().METHOD;
+  m.beta = 1.0f / 6.0f, m.teta = 0.25f, m.gama = 0.5f, m.teta1 = 1.0f / 3.0f, m.delta = 1.0f, m.teta2 = 0.5f;
+  m.NIU = 0.5f;
+  m.LDAMP = true, m.IDAMP = 1, m.alfa_d = 0.5f, m.beta_d = 0.005f;
+  model::allocStates0();
+  m.EPS = GetParam().EPS, m.LNIT = 2;
+  for (int s = 1; s <= 30; ++s) {
+    m.TT = static_cast<float>(s) * m.DT, m.IDT = 0;
+    float status = 5.0f;
+    analysis::TIMELOOP(status);
+    ASSERT_EQ(status, 0.0f);
+    ASSERT_EQ(m.IDT, s + 1);
+    EXPECT_LE(m.CORMAX, m.EPS) << "step " << s;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, RayleighIterations,
+                         ::testing::Values(Damping{"Newmark", 0, 1.0E-5f}, Damping{"Xkv", 1, 1.0E-3f}),
+                         [](const auto& info) { return info.param.name; });
+
 }  // namespace

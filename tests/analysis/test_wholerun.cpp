@@ -1,8 +1,9 @@
 // Whole runs of small structures with known physics, through the program:
 // a bar with a tip mass (k = EA/L = 100, m = 1, so omega = 10) in free
 // vibration from an initial velocity or displacement, hanging at rest under
-// its weight, under a step load, with Rayleigh and with dashpot damping; a
-// pair of prestressed cables one of which goes slack; a bar that breaks.
+// its weight, under a step load, with Rayleigh and with dashpot damping, or
+// held by a dashpot alone; a pair of prestressed cables one of which goes
+// slack; a bar that breaks.
 // The assertions read the work files and the Output File.
 #include <gtest/gtest.h>
 
@@ -60,12 +61,13 @@ struct Case {
   int imass = 0;
   double g = 0.0, cmass = 1.0;
   bool hanging = false;  // node 2 free in Y instead of X
+  int lnit = 10;         // iterations at most
 };
 
 // The records of one loading case.
 std::string caseData(const Case& c) {
   const auto cut = c.damping.find('\n') + 1;
-  std::string s = c.damping.substr(0, cut) + "1.0E-7 10\n";
+  std::string s = c.damping.substr(0, cut) + "1.0E-7 " + std::to_string(c.lnit) + "\n";
   s += "0 " + std::to_string(c.dt) + " " + std::to_string(c.tt) + " " + std::to_string(c.imass) + " " +
        std::to_string(c.g) + " 0 " + std::to_string(c.tt) + "\n";
   // Values along X and Y of node 2, the free direction taking `x`.
@@ -271,16 +273,20 @@ TEST(GroundMotion, ConstantGroundAccelerationCountsOnce) {
 struct Damped {
   const char* name;
   std::string method, damping;
+  int lnit = 10;
 };
 
 class DampedVibration : public ::testing::TestWithParam<Damped> {};
 
 // zeta = 0.05 both ways: Rayleigh alfa_d = 2*zeta*omega; dashpot coefficient
-// 2*zeta*A*sqrt(E*rho) with rho*A*L = m.
+// 2*zeta*A*sqrt(E*rho) with rho*A*L = m. The oscillator is linear to the
+// size of its stretch, so X.KV. with one iteration a step (LNIT = 1) decays
+// alike.
 TEST_P(DampedVibration, DecaysAtTheDampingRatio) {
   Case c;
   c.method = GetParam().method;
   c.damping = GetParam().damping;
+  c.lnit = GetParam().lnit;
   const Outcome r = run(BAR, loading(c), 2);
   ASSERT_EQ(r.result.status, 0) << r.result.out;
   const auto p = peaks(r);
@@ -295,8 +301,34 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DampedVibration,
                          ::testing::Values(Damped{"Rayleigh", "NEWMARK\n4 2\n", "1\n1.0 0.0\n"},
                                            Damped{"Dashpot", "NEWMARK\n4 2\n", "2\n0.05\n"},
                                            Damped{"RayleighXkvAveraged", "X.KV.\n0 0 0 0 0 0\n",
-                                                  "1\n0.5\n1.0 0.0\n"}),
+                                                  "1\n0.5\n1.0 0.0\n"},
+                                           Damped{"RayleighXkvOneIteration", "X.KV.\n0 0 0 0 0 0\n",
+                                                  "1\n0.5\n1.0 0.0\n", 1}),
                          [](const auto& info) { return info.param.name; });
+
+class DashpotHeldNode : public ::testing::TestWithParam<int> {};
+
+// Node 2 moves across the unstressed bar, which gives it no stiffness to the
+// first order: only a mass-proportional dashpot (Rayleigh alfa_d = 10) holds
+// it, so v = v0*exp(-alfa*t). Average-acceleration NEWMARK gives the factor
+// (1 - alfa*DT/2)/(1 + alfa*DT/2) a step; the equation is linear, so a
+// single iteration (LNIT = 1) gives the same.
+TEST_P(DashpotHeldNode, VelocityDecaysExponentially) {
+  Case c;
+  c.hanging = true, c.v0 = 0.01, c.dt = 0.01, c.tt = 0.5, c.lnit = GetParam();
+  c.damping = "1\n10.0 0.0\n";
+  std::string dat = BAR;
+  dat.replace(dat.find("2 2 0 1\n"), 8, "2 2 1 0\n");  // free in Y only
+  const Outcome r = run(dat, loading(c), 2);
+  ASSERT_EQ(r.result.status, 0) << r.result.out;
+  ASSERT_EQ(r.steps, 50);
+  const double exact = c.v0 * std::exp(-10.0 * 0.5), scheme = c.v0 * std::pow(0.95 / 1.05, 50);
+  EXPECT_NEAR(r.vy(50, 2), exact, 0.01 * exact);
+  EXPECT_NEAR(r.vy(50, 2), scheme, 1.0E-3 * scheme);
+}
+
+INSTANTIATE_TEST_SUITE_P(Iterations, DashpotHeldNode, ::testing::Values(1, 10),
+                         [](const auto& info) { return "Lnit" + std::to_string(info.param); });
 
 TEST(Cable, GoesSlackAndTightensAgain) {
   // Two cables prestressed to 0.2 (k = 100 each) hold the mass between them;
