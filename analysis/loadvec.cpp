@@ -49,11 +49,24 @@ void periodic(const Model& m, REAL t) {
   }
 }
 
-// Reads the next load point into the second vectors of "p.unf". False when
-// its time record does not read.
-bool readLoadPoint(Model& m) {
+// The loads of every node become those of the point TP, its second vectors:
+// the start of the segment of the load line that follows the point.
+void startAtPoint(const Model& m) {
+  REAL cur[MAXDIR], nxt[MAXDIR];
+  for (int n = 1; n <= m.NN; ++n) {
+    model::readLoad(n, cur, nxt);
+    model::writeLoad(n, nxt, nxt);
+  }
+}
+
+// Reads the next load point into the second vectors of "p.unf"; with
+// `passed`, once its time has read, the point TP before it first becomes the
+// start of the segment. False when the time record does not read, nothing
+// changed then.
+bool readLoadPoint(Model& m, bool passed) {
   REAL tp = 0.0f;
   if (fileio::read(INC, {tp}, EXITS) != fileio::IoStat::OK) return false;
+  if (passed) startAtPoint(m);
   m.TP = tp;
   int N1 = 0, N2 = 0;
   REAL PN[MAXDIR] = {};
@@ -70,15 +83,16 @@ bool readLoadPoint(Model& m) {
 }
 
 // Moves the load of every node along the straight line from its load at the
-// previous step t0 to its load at the next point TP, up to the step time t
-// or, on a point, onto the point; PRATE keeps the slope of that line.
-void advance(Model& m, REAL t0, REAL t, bool onPoint) {
+// time `from` (the previous step, or a point passed since) to its load at the
+// next point TP, up to the step time t or, on a point, onto the point; PRATE
+// keeps the slope of that line.
+void advance(Model& m, REAL from, REAL t, bool onPoint) {
   if (m.PRATE.rows() != m.NN || m.PRATE.cols() != m.NGL) m.PRATE.allocate(m.NN, m.NGL, 0.0f);
   REAL cur[MAXDIR], nxt[MAXDIR];
   for (int n = 1; n <= m.NN; ++n) {
     model::readLoad(n, cur, nxt);
     for (int i = 0; i < m.NGL; ++i) {
-      const REAL slope = (nxt[i] - cur[i]) / (m.TP - t0);
+      const REAL slope = (nxt[i] - cur[i]) / (m.TP - from);
       m.PRATE(n, i + 1) = slope;
       cur[i] = onPoint ? nxt[i] : nxt[i] - slope * (m.TP - t);
     }
@@ -86,27 +100,35 @@ void advance(Model& m, REAL t0, REAL t, bool onPoint) {
   }
 }
 
-// Discrete load points. A step that falls on a point keeps the slope of the
-// line that ends there; a step beyond the last point holds the loads, at
-// slope 0.
+// Discrete load points: the load of a step is the user's load line at its
+// time, between the point at or before it and the point after it. While no
+// point lies between the previous step t0 and this one, the line runs on from
+// the load of t0, which lies on it; a point passed between the two steps
+// starts the segment anew, so that its own load is not cut off. A step that
+// falls on a point keeps the slope of the segment that ends there; a step
+// beyond the last point holds the loads, at slope 0.
 void discrete(Model& m, REAL t) {
   const REAL t0 = static_cast<REAL>(m.IDT - 1) * m.DT;
+  REAL from = t0;
   for (;;) {
     const REAL d = m.TP - t;
     if (std::fabs(d) <= TOL) {
-      advance(m, t0, t, true);
+      advance(m, from, t, true);
       return;
     }
     if (d > TOL) break;
-    if (!readLoadPoint(m)) {
+    const bool passed = m.TP - t0 > TOL;  // not reached at the previous step
+    const REAL tp = m.TP;
+    if (!readLoadPoint(m, passed)) {
       m.PRATE.allocate(m.NN, m.NGL, 0.0f);
       readError(m);
       return;
     }
+    if (passed) from = tp;
     reports::LOADREP(m.TP);
   }
   m.TP0 = t0;
-  advance(m, t0, t, false);
+  advance(m, from, t, false);
 }
 
 // Reads the next accelerogram point into TP and AG1 (scaled). False when the

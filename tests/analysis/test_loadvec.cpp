@@ -103,6 +103,28 @@ TEST_F(LoadVec, TwoPointsBetweenTwoStepsAreBothRead) {
   EXPECT_EQ(nextLine(), "0.35");
 }
 
+// Points at 0.075 s (node 1: 3) and 0.175 s (node 1: -1), between the steps
+// of 0.05 s, then 0.3 s: every step takes the load line at its time, between
+// the points that bracket it, and the slope of that segment; node 2, named at
+// no point, keeps its load.
+TEST_F(LoadVec, PointsBetweenTheStepsStayOnTheLoadLine) {
+  M().TP = 0.075f;  // the first point, read with the case
+  setLoad(1, 0, 0, 3, 0);
+  setLoad(2, 5, 0, 5, 0);
+  points("0.175\n1 0 -1 0\nend\n0.3\nend\nNEXT CASE\n");
+  const struct {
+    float load, slope;
+  } want[] = {{2.0f, 40.0f}, {2.0f, -40.0f}, {0.0f, -40.0f}, {-1.0f, 0.0f}, {-1.0f, 0.0f}};
+  for (int s = 1; s <= 5; ++s) {
+    step(s);
+    EXPECT_NEAR(load(1)[0], want[s - 1].load, 2e-6f) << "step " << s;
+    EXPECT_NEAR(M().PRATE(1, 1), want[s - 1].slope, 2e-4f) << "step " << s;
+    EXPECT_EQ(load(2), V({5, 0})) << "step " << s;
+  }
+  EXPECT_EQ(reports("LOADINGS at Time"), 2);
+  EXPECT_EQ(nextLine(), "NEXT CASE");
+}
+
 TEST_F(LoadVec, NodeOutsideTheStructureStops) {
   for (const char* rec : {"3 0 1 1", "0 1 1 1", "2 1 1 1"}) {
     M().TP = 0.0f;

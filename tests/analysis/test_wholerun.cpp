@@ -297,14 +297,13 @@ TEST_P(DampedVibration, DecaysAtTheDampingRatio) {
   EXPECT_NEAR(measured / perPeriod, 1.0, 0.03);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DampedVibration,
-                         ::testing::Values(Damped{"Rayleigh", "NEWMARK\n4 2\n", "1\n1.0 0.0\n"},
-                                           Damped{"Dashpot", "NEWMARK\n4 2\n", "2\n0.05\n"},
-                                           Damped{"RayleighXkvAveraged", "X.KV.\n0 0 0 0 0 0\n",
-                                                  "1\n0.5\n1.0 0.0\n"},
-                                           Damped{"RayleighXkvOneIteration", "X.KV.\n0 0 0 0 0 0\n",
-                                                  "1\n0.5\n1.0 0.0\n", 1}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DampedVibration,
+    ::testing::Values(Damped{"Rayleigh", "NEWMARK\n4 2\n", "1\n1.0 0.0\n"},
+                      Damped{"Dashpot", "NEWMARK\n4 2\n", "2\n0.05\n"},
+                      Damped{"RayleighXkvAveraged", "X.KV.\n0 0 0 0 0 0\n", "1\n0.5\n1.0 0.0\n"},
+                      Damped{"RayleighXkvOneIteration", "X.KV.\n0 0 0 0 0 0\n", "1\n0.5\n1.0 0.0\n", 1}),
+    [](const auto& info) { return info.param.name; });
 
 class DashpotHeldNode : public ::testing::TestWithParam<int> {};
 
@@ -329,6 +328,52 @@ TEST_P(DashpotHeldNode, VelocityDecaysExponentially) {
 
 INSTANTIATE_TEST_SUITE_P(Iterations, DashpotHeldNode, ::testing::Values(1, 10),
                          [](const auto& info) { return "Lnit" + std::to_string(info.param); });
+
+struct LoadLine {
+  const char* name;
+  std::string points;        // the load points of node 2 in Y, from a load 0 at t = 0
+  double (*load)(double t);  // the user's load line
+  double impulse;            // of the line sampled at the steps, by the trapezoid over them
+};
+
+class LoadPointsBetweenSteps : public ::testing::TestWithParam<LoadLine> {};
+
+// A mass of 1000 moves across the unstressed bar, which gives it no stiffness
+// to the first order, so that the load of every step is m times its
+// acceleration, and m times its velocity is the trapezoid of the loads over
+// the steps (average-acceleration NEWMARK). Every bend of the load lines lies
+// between two steps of 0.01 s.
+TEST_P(LoadPointsBetweenSteps, LoadsFollowTheLoadLine) {
+  const LoadLine& c = GetParam();
+  std::string dat = BAR;
+  dat.replace(dat.find("2 2 0 1\n"), 8, "2 2 1 0\n");  // free in Y only
+  const std::string inc =
+      "NEWMARK\n4 2\n1\n0\n1.0E-7 10\n0 0.01 0.2 0 0.0 0 0.2\nEND initial conditions\n"
+      "2 0 1000.0 0.0 0.0\nEND masses\n" +
+      c.points;
+  const Outcome r = run(dat, inc, 2);
+  ASSERT_EQ(r.result.status, 0) << r.result.out;
+  ASSERT_EQ(r.steps, 20);
+  for (int s = 1; s <= r.steps; ++s)
+    EXPECT_NEAR(1000.0 * field(r.u2, 8, s * 2 + 2, 1), c.load(0.01 * s), 0.01) << "step " << s;
+  EXPECT_NEAR(1000.0 * r.vy(r.steps, 2), c.impulse, 0.01);
+}
+
+// The pulse 0 -> 1000 at 0.055 s -> 0 at 0.11 s: steps 1 to 10 take 1000*k/5.5
+// for k = 1..5, 5..1, whose sum times 0.01 is 54.55 (55 for the exact line).
+// The ramp to 1000 at 0.035 s, then held: steps 1 to 3 take 1000*t/0.035.
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LoadPointsBetweenSteps,
+    ::testing::Values(LoadLine{"Pulse", "0.055\n2 0 0.0 1000.0\nEND\n0.11\n2 0 0.0 0.0\nEND\n1.0\nEND\n",
+                               [](double t) {
+                                 return t < 0.055 ? 1000.0 * t / 0.055
+                                                  : std::max(0.0, 1000.0 * (0.11 - t) / 0.055);
+                               },
+                               10.0 * 30.0 / 5.5},
+                      LoadLine{"Ramp", "0.035\n2 0 0.0 1000.0\nEND\n1.0\nEND\n",
+                               [](double t) { return std::min(1000.0, 1000.0 * t / 0.035); },
+                               0.01 * 1000.0 * (6.0 / 3.5 + 16.5)}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(Cable, GoesSlackAndTightensAgain) {
   // Two cables prestressed to 0.2 (k = 100 each) hold the mass between them;
