@@ -174,7 +174,7 @@ void endRun(float start, bool analysed, float status) {
     platform::deleteMatching("elastic.dat");
   }
   static const Format L8("(/,A)");
-  fileio::writef(CON, L8, {"Press any key"});
+  fileio::writef(fileio::CONASK, L8, {"Press any key"});
   platform::consoleWaitKey();
   platform::consoleRelease();
 }

@@ -48,12 +48,21 @@ std::string fitting(const std::string& path, std::size_t limit, const char* what
   return path;
 }
 
-// A folder named where a file is expected is said to be one.
+// A folder named where a file is expected is said to be one, on standard
+// error too: the run then ends on a file that is not found.
 void noteFolder(const std::string& path) {
   if (!path.empty() && platform::isDirectory(path)) {
     static const Format F("(A)");
-    fileio::writef(CON, F, {" * A folder, not a file: " + path});
+    fileio::writef(fileio::CONERR, F, {" * A folder, not a file: " + path});
   }
+}
+
+// The work files are made and deleted in the working directory: one that
+// cannot be written ends the run before any of them is touched.
+void refuseReadOnly(const std::string& dir) {
+  std::string why;
+  if (!platform::canWriteIn(".", why))
+    fileio::stop(" * The working directory cannot be written: " + dir + " (" + why + ")", 1);
 }
 
 constexpr int NOT_CHOSEN = 1;  // the run ends without a file it needs
@@ -280,6 +289,7 @@ void STARTUP() {
   MKWORKDIR(workName(m.INCFILE.trim()), m.WORKDIR);
   if (!platform::setCurrentDir(m.WORKDIR.trim()))
     fileio::stop(" * The working directory cannot be entered: " + m.WORKDIR.trim(), 1);
+  refuseReadOnly(m.WORKDIR.trim());
 
   if (!fileio::open(1, m.DATFILE.trim(), fileio::Status::OLD, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED,
                     0, true)) {

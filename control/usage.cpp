@@ -47,7 +47,7 @@ bool readsAsOption(int n) {
 }  // namespace
 
 int usageCheck() {
-  bool option = false;
+  std::string unknown;
   for (int n = 1; n <= platform::argCount(); ++n) {
     if (!readsAsOption(n)) continue;
     const std::string a = platform::arg(n);
@@ -55,9 +55,10 @@ int usageCheck() {
       print(platform::consoleWrite);
       return HELP_STATUS;
     }
-    option = true;
+    if (unknown.empty()) unknown = a;
   }
-  if (!option) return GO_ON;
+  if (unknown.empty()) return GO_ON;
+  platform::stderrWrite("velkor: unknown option \"" + unknown + "\" (and no file of that name)");
   print(platform::stderrWrite);
   return USAGE_STATUS;
 }

@@ -20,6 +20,9 @@ constexpr int CON = -1;  // the console: always there, never opened or closed
 // The console for a message that ends the run: each line also reaches
 // standard error (the console's open "$" record is shared).
 constexpr int CONERR = -2;
+// The console for a prompt that waits for the user: each line also reaches
+// standard error when standard output is not a terminal, like the questions.
+constexpr int CONASK = -3;
 
 // Thrown to end the program; caught only by the entry, which returns `status`.
 // Every unit has been closed when it is thrown.

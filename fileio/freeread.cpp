@@ -65,6 +65,9 @@ class Scanner {
   Token next();
   const std::string& value() const { return value_; }
   bool quoted() const { return quoted_; }
+  // The line being read begins with a number: a record of numbers, not a
+  // word that ends a list.
+  bool lineBeginsWithNumber() const;
 
  private:
   Token skipToValue();
@@ -163,6 +166,17 @@ bool Scanner::quotedValue() {
   return pos_ >= line_.size() || endsValue(line_[pos_]);
 }
 
+bool parseReal(const std::string& s, float& v);
+
+bool Scanner::lineBeginsWithNumber() const {
+  const std::size_t b = line_.find_first_not_of(" \t");
+  if (b == std::string::npos) return false;
+  std::size_t e = b;
+  while (e < line_.size() && !endsValue(line_[e])) ++e;
+  float v = 0.0f;
+  return parseReal(line_.substr(b, e - b), v);
+}
+
 bool parseInt(const std::string& s, int& v) {
   std::size_t i = (!s.empty() && (s[0] == '+' || s[0] == '-')) ? 1 : 0;
   if (i == s.size()) return false;
@@ -236,7 +250,7 @@ const char* kindName(Kind k) {
     case Kind::INT:
       return "an integer";
     case Kind::REAL:
-      return "a real number";
+      return "a number";
     case Kind::LOGICAL:
       return "a logical value";
     case Kind::TEXT:
@@ -245,15 +259,30 @@ const char* kindName(Kind k) {
   return "a value";
 }
 
+// A failure without an exit ends the run; the message names the file and
+// the line when the unit is a file ("in.dat:19: ...").
+[[noreturn]] void failOnLine(int unit, const std::string& what) {
+  const std::string place = detail::placeOfLine(unit);
+  if (place.empty()) fail(what, unit);
+  detail::failWith(place + " " + what);
+}
+
 IoStat endOfFile(int unit, int exits) {
   if (exits & ENDEXIT) return IoStat::END;
   if (exits & ERREXIT) return IoStat::ERR;
-  fail("end of file before all values were read", unit);
+  failOnLine(unit, "the file ends before all values were read");
 }
 
-IoStat badValue(int unit, int exits, Kind kind, const std::string& value) {
-  if (exits & ERREXIT) return IoStat::ERR;
-  fail("\"" + value.substr(0, 40) + "\" is not " + kindName(kind), unit);
+// A value that does not read. With the error exit the record ends the list
+// it belongs to; when the record begins with a number it was meant as one
+// of the list, and a note names its line.
+IoStat badValue(int unit, int exits, Kind kind, const std::string& value, const Scanner& scan) {
+  const std::string what = "\"" + value.substr(0, 40) + "\" is not " + kindName(kind);
+  if (!(exits & ERREXIT)) failOnLine(unit, what);
+  const std::string place = detail::placeOfLine(unit);
+  if (!place.empty() && scan.lineBeginsWithNumber())
+    detail::notice(place + " " + what + ": the list ends here, without this record");
+  return IoStat::ERR;
 }
 
 IoStat readSlots(int unit, const std::vector<Slot>& slots, int exits) {
@@ -271,9 +300,10 @@ IoStat readSlots(int unit, const std::vector<Slot>& slots, int exits) {
       case Scanner::Token::NUL:
         break;
       case Scanner::Token::BAD:
-        return badValue(unit, exits, slot.kind, scan.value());
+        return badValue(unit, exits, slot.kind, scan.value(), scan);
       case Scanner::Token::VALUE:
-        if (!assign(slot, scan.value(), scan.quoted())) return badValue(unit, exits, slot.kind, scan.value());
+        if (!assign(slot, scan.value(), scan.quoted()))
+          return badValue(unit, exits, slot.kind, scan.value(), scan);
         break;
     }
   }

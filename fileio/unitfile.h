@@ -73,6 +73,7 @@ struct Connection {
   std::FILE* f = nullptr;
   enum class Mode { IDLE, READING, WRITING } mode = Mode::IDLE;
   bool lineRead = false;             // a text line has been read since the open
+  long long line = 0;                // text lines read since the open
   OpenRecord record;                 // sequential text only
   std::unique_ptr<PageCache> cache;  // direct access only
 };
@@ -87,5 +88,13 @@ void put(Connection& c, int unit, const void* data, std::size_t n);
 // The next line of a text unit or of the console, CR before LF dropped;
 // false at the end of the file.
 bool nextLine(int unit, std::string& line);
+// "file:line:", the place of the line last read from the unit, for the
+// messages on its values ("" for the console).
+std::string placeOfLine(int unit);
+// Ends the run with `message` as the layer's error message.
+[[noreturn]] void failWith(const std::string& message);
+// A line of the layer that the user must see: on the console and on
+// standard error, after any record the console has left open.
+void notice(const std::string& line);
 
 }  // namespace fileio::detail

@@ -30,9 +30,9 @@ std::vector<std::unique_ptr<Connection>>& table() {
   return units;
 }
 
-// The console and its form that copies messages to standard error share one
-// open record.
-bool isConsole(int unit) { return unit == CON || unit == CONERR; }
+// The console and its forms that copy lines to standard error share one open
+// record.
+bool isConsole(int unit) { return unit == CON || unit == CONERR || unit == CONASK; }
 
 OpenRecord& consoleRecord() {
   static OpenRecord record;
@@ -130,7 +130,9 @@ std::string connect(int unit, const std::string& name, const std::string& path, 
   const bool there = fs::exists(st);
   if (there && fs::is_directory(st)) return "it is a folder";
   if (status == Status::OLD && !there) return "the file does not exist";
-  if (status == Status::NEW && there) return "the file already exists";
+  if (status == Status::NEW && there)  // the deletion of the work files leaves read-only ones
+    return (st.permissions() & fs::perms::owner_write) == fs::perms::none ? "the file already exists and is read-only"
+                                                                          : "the file already exists";
   if (access == Access::DIRECT && recl <= 0) return "no record length for direct access";
   std::FILE* f = std::fopen(path.c_str(), there ? "r+b" : "w+b");
   if (!f && there) f = std::fopen(path.c_str(), "rb");  // a read-only file can still be read
@@ -158,8 +160,10 @@ std::string connect(int unit, const std::string& name, const std::string& path, 
   return "";
 }
 
-[[noreturn]] void failOpen(int unit, const std::string& name, const std::string& why) {
-  endWithError(errorMessage("cannot open \"" + name + "\": " + why, unit, ""));
+// A bare name is shown with its folder: the message says where the file is.
+[[noreturn]] void failOpen(int unit, const std::string& name, const std::string& path, const std::string& why) {
+  const std::string shown = name.find('/') == std::string::npos ? path : name;
+  endWithError(errorMessage("cannot open \"" + shown + "\": " + why, unit, ""));
 }
 
 void startReading(Connection& c) {
@@ -185,8 +189,14 @@ bool fileLine(std::FILE* f, std::string& line) {
 
 void writeLines(int unit, const std::vector<std::string>& lines, std::size_t count) {
   if (isConsole(unit)) {
-    for (std::size_t i = 0; i < count; ++i)
-      unit == CON ? writeConsoleLine(lines[i]) : platform::consoleError(lines[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (unit == CON)
+        writeConsoleLine(lines[i]);
+      else if (unit == CONERR)
+        platform::consoleError(lines[i]);
+      else
+        platform::consolePrompt(lines[i]);
+    }
     return;
   }
   Connection& c = detail::forWriting(unit, true);
@@ -227,7 +237,7 @@ Connection& forWriting(int unit, bool formatted) {
     const std::string name = "fort." + std::to_string(unit);
     const Form form = formatted ? Form::FORMATTED : Form::UNFORMATTED;
     std::string why = connect(unit, name, absolutePath(name), Status::UNKNOWN, Access::SEQUENTIAL, form, 0);
-    if (!why.empty()) failOpen(unit, name, why);
+    if (!why.empty()) failOpen(unit, name, absolutePath(name), why);
     c = find(unit);
   }
   if (c->access == Access::DIRECT) fail("a sequential write to a direct-access file", unit);
@@ -251,10 +261,24 @@ bool nextLine(int unit, std::string& line) {
     // A byte-order mark that an editor put before the first line is no text.
     if (!c->lineRead && line.starts_with(UTF8_BOM)) line.erase(0, UTF8_BOM.size());
     c->lineRead = true;
+    ++c->line;
     return true;
   }
   if (std::ferror(c->f)) fail("the file system refused the read", unit);
   return false;
+}
+
+void failWith(const std::string& message) { endWithError(message); }
+
+void notice(const std::string& line) {
+  endConsoleRecord();
+  platform::consoleError(line);
+}
+
+std::string placeOfLine(int unit) {
+  const Connection* c = find(unit);
+  if (c == nullptr || isConsole(unit)) return "";
+  return c->name + ":" + std::to_string(c->line) + ":";
 }
 
 }  // namespace detail
@@ -273,7 +297,7 @@ bool open(int unit, std::string_view file, Status status, Access access, Form fo
   const std::string why = connect(unit, name, path, status, access, form, recl);
   if (why.empty()) return true;
   if (errExit) return false;
-  failOpen(unit, name, why);
+  failOpen(unit, name, path, why);
 }
 
 void close(int unit) {

@@ -207,6 +207,8 @@ void consoleError(const std::string& line) {
   copyToStderr(line);
 }
 
+void consolePrompt(const std::string& line) { show(line); }
+
 void stderrWrite(const std::string& line) {
   if (hooks().consoleOut) {
     if (hooks().errorOut) hooks().errorOut(line);

@@ -45,6 +45,9 @@ void consoleWrite(const std::string& line);  // one line; the newline is added
 // too, once (not again when standard error is the console's own file).
 void consoleError(const std::string& line);
 void stderrWrite(const std::string& line);  // one line on standard error only
+// A console line of a prompt that waits for the user: on standard error as
+// well when standard output is not a terminal, like the boxes' lines.
+void consolePrompt(const std::string& line);
 // The language of the questions: Romanian shows and reads its own YES/NO
 // letters (d/da, n/nu), and the English ones as well.
 void setRomanian(bool on);
@@ -64,6 +67,9 @@ bool setCurrentDir(const std::string& dir);
 bool fileExists(const std::string& path);    // a file or a folder
 bool isDirectory(const std::string& path);
 bool makeDir(const std::string& path);       // one folder whose parent exists
+// Files can be made in the folder; otherwise `why` says what the system
+// answered.
+bool canWriteIn(const std::string& folder, std::string& why);
 // Bytes that can still be written in the folder's file system, and the size
 // of a file; -1 when the system cannot tell.
 long long freeSpace(const std::string& folder);

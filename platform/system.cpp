@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <sstream>
@@ -117,6 +118,16 @@ bool isDirectory(const std::string& path) {
 }
 
 bool makeDir(const std::string& path) { return !path.empty() && ::mkdir(path.c_str(), 0777) == 0; }
+
+bool canWriteIn(const std::string& folder, std::string& why) {
+  if (folder.empty()) {
+    why = "no folder";
+    return false;
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) == 0) return true;
+  why = std::strerror(errno);
+  return false;
+}
 
 long long freeSpace(const std::string& folder) {
   if (hooks().freeSpace) return hooks().freeSpace(folder);

@@ -10,6 +10,8 @@
 //   testrun::Result r = box.run({dat, inc}, "typed line\n");
 //   r.status, r.out, r.err; box.output("x") is the Output File x.rez beside inc;
 //   box.workFile("x", "el.unf") a file of the working directory .../a/work/x/.
+//   box.asNobody runs a root test's program
+//   as the user nobody, so that permissions hold for it.
 //
 // On a pseudo-terminal (standard input, output and error all the terminal):
 //   testrun::Result t = box.runOnTerminal({dat, inc}, {{"Press any key", "x"}});
@@ -102,6 +104,11 @@ class Sandbox {
   Sandbox& operator=(const Sandbox&) = delete;
 
   bool keepDisplay = false;  // let the program open its monitor window
+  // When the tests run as root: the program runs as the user nobody, with
+  // the tree opened to every user (the folders the test closes excepted).
+  bool asNobody = false;
+  static constexpr uid_t NOBODY = 65534;
+  bool dropsRoot() const { return asNobody && ::geteuid() == 0; }
 
   const std::string& root() const { return root_; }
   std::string startDir() const { return root_ + "/a/b/run"; }
@@ -165,6 +172,7 @@ class Sandbox {
       dup2(in, 0);
       dup2(out, 1);
       dup2(err, 2);
+      if (dropsRoot() && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(126);
       execv(argv.ptrs[0], argv.ptrs.data());
       _exit(127);
     }

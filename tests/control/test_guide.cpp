@@ -108,10 +108,14 @@ Extreme axialForce(const std::string& rez, int elem) {
 
 constexpr double PI = 3.14159265358979;
 
+// A run that went as asked, with its output in a file, shows on standard
+// error only the final prompt.
+const std::string ONLY_THE_FINAL_PROMPT = "\nPress any key\n";
+
 TEST(GuideModels, TrussSagsUnderItsLoadAndWeight) {
   ModelRun run({"examples", "truss"});
   ASSERT_EQ(run.r.status, 0) << run.r.err;
-  EXPECT_EQ(run.r.err, "");
+  EXPECT_EQ(run.r.err, ONLY_THE_FINAL_PROMPT);
   EXPECT_NE(run.rez.find("Gravity Acceleration (G) = -9.81"), std::string::npos);
   // The top node only goes down: its highest point is its start.
   const Extreme top = displacement(run.rez, 4, 'Y');
@@ -129,7 +133,7 @@ TEST(GuideModels, TrussSagsUnderItsLoadAndWeight) {
 TEST(GuideModels, HangingCableSwingsToTwiceItsStaticSag) {
   ModelRun run({"docs/models", "cable"});
   ASSERT_EQ(run.r.status, 0) << run.r.err;
-  EXPECT_EQ(run.r.err, "");
+  EXPECT_EQ(run.r.err, ONLY_THE_FINAL_PROMPT);
   const double m = 2.0, L = 2.0, EA = 2.0e8 * 1.0e-4, W = m * 9.81;
   const double sag = W * L / EA;
   const double period = 2 * PI * std::sqrt(m * L / EA);
@@ -147,7 +151,7 @@ TEST(GuideModels, HangingCableSwingsToTwiceItsStaticSag) {
 TEST(GuideModels, TripodLegsTakeTwiceTheirStaticCompressionThenTheGroundShakes) {
   ModelRun run({"docs/models", "tripod"});
   ASSERT_EQ(run.r.status, 0) << run.r.err;
-  EXPECT_EQ(run.r.err, "");
+  EXPECT_EQ(run.r.err, ONLY_THE_FINAL_PROMPT);
   // Weight at the apex: its mass and half of each leg's.
   const double leg = std::sqrt(13.0), area = 5.0e-4, rho = 7.85;
   const double W = (0.5 + 3 * 0.5 * rho * area * leg) * 9.81;
@@ -167,7 +171,7 @@ TEST(GuideModels, MassOnASpringWrittenMinusKSwingsToTwiceItsStaticDeflection) {
   const double k = 1000.0, m = 1.0, W = m * 9.81;
   ModelRun run({"docs/models", "spring"});
   ASSERT_EQ(run.r.status, 0) << run.r.err;
-  EXPECT_EQ(run.r.err, "");
+  EXPECT_EQ(run.r.err, ONLY_THE_FINAL_PROMPT);
   const Extreme y = displacement(run.rez, 2, 'Y');
   EXPECT_NEAR(y.min, -2 * W / k, 0.01 * 2 * W / k);
   EXPECT_NEAR(y.tmin, PI * std::sqrt(m / k), 0.002);

@@ -61,6 +61,7 @@ TEST(Terminal, StatusLineNeverRunsIntoAConsoleLineAndTheTitleComesBack) {
   const std::size_t set = r.out.find(PUSH_TITLE + SET_TITLE);
   ASSERT_NE(set, std::string::npos) << r.out;
   EXPECT_LT(r.out.find("Press any key"), r.out.rfind(POP_TITLE));
+  EXPECT_EQ(count(r.out, "Press any key"), 1u);  // the terminal is standard error too: no copy
   EXPECT_TRUE(lineMode(r.mode));
 }
 
