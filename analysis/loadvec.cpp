@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "fileio/fileio.h"
 #include "reports/loadrep.h"
+#include "reports/runnotes.h"
 
 namespace analysis {
 
@@ -32,6 +33,7 @@ void readError(Model& m) {
   const char c = m.LANGNAME[0];
   const std::string head = (c == 'R' || c == 'r') ? "Erorare ce citire la TP >" : "Reading Error at TP >";
   platform::messageBox(head + tp0.str(), "Error", platform::Buttons::OK, true);
+  reports::notePointsEnd(m.KOD < 0, static_cast<REAL>(m.IDT - 1) * m.DT, m.TT);
   fileio::flush(OUT);
   platform::editFileAndWait(m.REZFILE.trim());
 }

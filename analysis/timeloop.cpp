@@ -8,6 +8,7 @@
 #include <string>
 
 #include "analysis/band.h"
+#include "analysis/casenotes.h"
 #include "analysis/dense.h"
 #include "analysis/elemstate.h"
 #include "analysis/entrytools.h"
@@ -132,6 +133,7 @@ bool initialState(Arrays& A, float& STATUS, float& ESTATUS, Monitor& mon) {
     for (int e = 1; e <= m.NEL; ++e) m.STATES0(e) = m.STATES(e);
   BANDFACT(0, STATUS, A.BAND);
   if (STATUS < 0.0f) return false;
+  if (m.METHOD == 1) checkStability(A.BAND);
   if (averaging()) A.BAND0 = A.BAND;
   STEPRHS(0, A.RHS);
   BANDSOLVE(A.RHS, A.BAND);
@@ -217,7 +219,7 @@ bool iterate(Arrays& A, int ITER, int KREC, float& STATUS) {
 
 // One step IDT: predictor, iterations, averaging, final element states.
 // False when the loading case ends here.
-bool step(Arrays& A, float& STATUS, float& ESTATUS) {
+bool step(Arrays& A, float& STATUS, float& ESTATUS, StepTally& tally) {
   auto& m = M();
   int ITER = 0, KREC = 0;
   if (m.METHOD == 0)
@@ -237,6 +239,7 @@ bool step(Arrays& A, float& STATUS, float& ESTATUS) {
     if (ESTATUS == -1.0f) return false;
     KREC = 1;
   }
+  tally.count(ITER);
   if (averaging()) {
     ELEMSTATE(0, ESTATUS);
     if (ESTATUS == -1.0f) return false;
@@ -248,7 +251,7 @@ bool step(Arrays& A, float& STATUS, float& ESTATUS) {
   return ESTATUS != -1.0f;
 }
 
-void run(Arrays& A, float& STATUS, float& ESTATUS) {
+void run(Arrays& A, float& STATUS, float& ESTATUS, StepTally& tally) {
   auto& m = M();
   Monitor mon;
   if (!initialState(A, STATUS, ESTATUS, mon)) return;
@@ -256,7 +259,7 @@ void run(Arrays& A, float& STATUS, float& ESTATUS) {
     m.IDT = m.IDT + 1;
     if (m.IDT == 2 || m.IDT == 11) mon.TSTART = timeOfDay();
     if (static_cast<REAL>(m.IDT) * m.DT > m.DT * 0.5f + m.TT) return;
-    if (!step(A, STATUS, ESTATUS)) return;
+    if (!step(A, STATUS, ESTATUS, tally)) return;
     if (m.IDT % 10 == 0) updateMonitor(mon);
   }
 }
@@ -280,12 +283,14 @@ void TIMELOOP(float& STATUS) {
   setCoefficients();
   STATUS = 0.0f;
   float ESTATUS = 0.0f;
-  run(A, STATUS, ESTATUS);
+  StepTally tally;
+  run(A, STATUS, ESTATUS, tally);
+  if (ESTATUS < 0.0f) STATUS = 1.0f;
+  noteCaseEnd(STATUS, tally);
   static const fileio::Format END("(/)");
   fileio::writef(fileio::CON, END);
   m.BRKMARK.release();  // the solver arrays go with A
   platform::monitorClose();
-  if (ESTATUS < 0.0f) STATUS = 1.0f;
 }
 
 }  // namespace analysis
