@@ -259,6 +259,7 @@ void run(Arrays& A, float& STATUS, float& ESTATUS, StepTally& tally) {
     m.IDT = m.IDT + 1;
     if (m.IDT == 2 || m.IDT == 11) mon.TSTART = timeOfDay();
     if (static_cast<REAL>(m.IDT) * m.DT > m.DT * 0.5f + m.TT) return;
+    platform::stopPoint();
     if (!step(A, STATUS, ESTATUS, tally)) return;
     if (m.IDT % 10 == 0) updateMonitor(mon);
   }
@@ -284,7 +285,12 @@ void TIMELOOP(float& STATUS) {
   STATUS = 0.0f;
   float ESTATUS = 0.0f;
   StepTally tally;
-  run(A, STATUS, ESTATUS, tally);
+  try {
+    run(A, STATUS, ESTATUS, tally);
+  } catch (platform::Stopped& stop) {
+    stop.step = m.IDT;  // the run stops in this step
+    throw;
+  }
   if (ESTATUS < 0.0f) STATUS = 1.0f;
   noteCaseEnd(STATUS, tally);
   static const fileio::Format END("(/)");

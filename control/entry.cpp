@@ -10,6 +10,8 @@
 #include "platform/monitor.h"
 #include "platform/platform.h"
 #include "fileio/fileio.h"
+#include "model/model.h"
+#include "reports/runnotes.h"
 
 namespace control {
 
@@ -51,11 +53,22 @@ int closeUnits(int status) {
   return status;
 }
 
+// A stop signal: where the run stopped, then every file closed at its last
+// complete line.
+int stopped(const platform::Stopped& stop) {
+  const auto& m = model::M();
+  reports::noteInterrupted(platform::signalName(stop.signal), m.ICASE, stop.step,
+                           static_cast<float>(stop.step) * m.DT);
+  return closeUnits(128 + stop.signal);
+}
+
 // The run sequence, with every way it can end turned into an exit status and
 // every unit closed, so that buffered output is never lost.
 int runDriver() {
   try {
     DRIVER();
+  } catch (const platform::Stopped& stop) {
+    return stopped(stop);
   } catch (const fileio::ProgramEnd& end) {
     return closeUnits(end.status);
   } catch (const std::bad_alloc&) {
@@ -72,7 +85,9 @@ int runDriver() {
 
 void OPENCONSOLE() { platform::consoleCreate(); }
 
-int WinMain(int argc, char** argv) {
+namespace {
+
+int entry(int argc, char** argv) {
   platform::setArgs(argc, argv);
   if (const int status = usageCheck(); status >= 0) return status;
   quitPosted = false;
@@ -95,8 +110,17 @@ int WinMain(int argc, char** argv) {
   platform::setMonitor(monitor.get());
   const int status = runDriver();
   if (status != QUIT_VALUE) return status;
-  while (!quitPosted) monitor->loop();
+  while (!quitPosted && platform::stopSignal() == 0) monitor->loop();
   return QUIT_VALUE;
+}
+
+}  // namespace
+
+int WinMain(int argc, char** argv) {
+  platform::catchStops();
+  const int status = entry(argc, argv);
+  platform::endIfStopped();  // a stopped run ends by its signal
+  return status;
 }
 
 }  // namespace control

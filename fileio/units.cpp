@@ -187,7 +187,10 @@ bool fileLine(std::FILE* f, std::string& line) {
   return any;
 }
 
+// Every text line written or read is a stop point: a stop signal ends the
+// run there, the lines before it whole.
 void writeLines(int unit, const std::vector<std::string>& lines, std::size_t count) {
+  if (count > 0) platform::stopPoint();
   if (isConsole(unit)) {
     for (std::size_t i = 0; i < count; ++i) {
       if (unit == CON)
@@ -252,6 +255,7 @@ void put(Connection& c, int unit, const void* data, std::size_t n) {
 }
 
 bool nextLine(int unit, std::string& line) {
+  platform::stopPoint();
   if (unit == CON) return platform::consoleReadLine(line);
   Connection* c = find(unit);
   if (!c) fail("a read from a unit that has no connection", unit);

@@ -33,7 +33,10 @@ struct StdinReader {
         buf.append(chunk, static_cast<std::size_t>(n));
         return true;
       }
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EINTR) {
+        stopPoint();
+        continue;
+      }
       return false;  // end of input or an error
     }
   }

@@ -125,6 +125,26 @@ void monitorText(const std::string& text);
 void monitorFlush();
 void monitorClose();
 
+// ---- Stop signals -----------------------------------------------------------
+// SIGINT, SIGTERM and SIGHUP stop the program at its next stop point rather
+// than at once: the handler only notes the signal, and stopPoint throws
+// Stopped, which the entry catches to close every file at its last complete
+// line and to say where the run stopped; a second signal ends the program at
+// once. The waits for input are stop points; so is every text line that the
+// file layer reads or writes, and every step of the time loop.
+struct Stopped {
+  int signal;
+  int step = -1;  // the step of the time loop in progress, -1 outside it
+};
+void catchStops();  // the entry, once, before anything else
+void stopPoint();   // throws Stopped once, after a stop signal has come
+int stopSignal();   // the stop signal that came, 0 when none
+std::string signalName(int sig);  // "SIGINT", ...
+// After a stop signal: the terminal put back, the program ends by that
+// signal with its default action, the conventional way out of a signalled
+// run. Returns when no stop signal came.
+void endIfStopped();
+
 // ---- Test hooks -----------------------------------------------------------
 struct Hooks {
   std::function<void(const std::string&)> consoleOut;  // replaces stdout

@@ -1,15 +1,21 @@
-// The terminal state of the run and its restoring. What a signal handler
-// touches is a flag of sig_atomic_t or the saved terminal mode, and it only
-// calls write and tcsetattr, both safe in a handler.
+// The terminal state of the run and its restoring, and the stop signals.
+// What a signal handler touches is a flag of sig_atomic_t or the saved
+// terminal mode, and it only calls write, tcsetattr, pthread_self,
+// pthread_kill, signal and raise, all safe in a handler.
 #include "platform/terminal.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "platform/platform.h"
 
 namespace platform::term {
 
@@ -55,26 +61,58 @@ void restoreNow() {
   }
 }
 
-void onSignal(int sig) {
+// Ends the program at once by the signal, the terminal put back first.
+void endNow(int sig) {
   restoreNow();
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
 
-// Once the terminal has been changed, an interrupt or a hang-up puts it back
-// before the program ends. A signal that was ignored at start stays ignored.
+void onSignal(int sig) {
+  const int saved = errno;
+  endNow(sig);
+  errno = saved;
+}
+
+// The stop signal noted and not yet acted on, 0 when none; and whether the
+// program has begun to stop on it.
+volatile std::sig_atomic_t stopSig = 0;
+volatile std::sig_atomic_t stopping = 0;
+pthread_t mainThread;
+
+// A stop signal is noted for the program's next stop point. One that reaches
+// another thread is passed to the main thread, whose waits it must break; a
+// second one ends the program at once.
+void onStop(int sig) {
+  const int saved = errno;
+  if (!pthread_equal(pthread_self(), mainThread)) {
+    pthread_kill(mainThread, sig);
+  } else if (stopSig != 0) {
+    endNow(sig);
+  } else {
+    stopSig = sig;
+  }
+  errno = saved;
+}
+
+// A signal that was ignored at start stays ignored. Without SA_RESTART, a
+// wait for input returns at the signal.
+void install(int sig, void (*handler)(int)) {
+  struct sigaction old{};
+  if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  struct sigaction sa{};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(sig, &sa, nullptr);
+}
+
+// Once the terminal has been changed, a quit signal puts it back before the
+// program ends (the stop signals do so on their own way out).
 void catchSignals() {
   static bool done = false;
   if (done) return;
   done = true;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    struct sigaction old{};
-    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    struct sigaction sa{};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(sig, &sa, nullptr);
-  }
+  install(SIGQUIT, onSignal);
 }
 
 void put(std::FILE* stream, const std::string& text) {
@@ -142,10 +180,11 @@ void waitOneKey() {
     return;
   }
   char key = 0;
-  while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+  while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR && stopSig == 0) {
   }
   ::tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
   rawMode = 0;
+  stopPoint();
 }
 
 void restore() {
@@ -155,3 +194,42 @@ void restore() {
 }
 
 }  // namespace platform::term
+
+namespace platform {
+
+void catchStops() {
+  term::mainThread = pthread_self();
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) term::install(sig, term::onStop);
+}
+
+int stopSignal() { return term::stopSig; }
+
+void stopPoint() {
+  if (term::stopSig == 0 || term::stopping) return;
+  term::stopping = 1;
+  throw Stopped{term::stopSig};
+}
+
+std::string signalName(int sig) {
+  switch (sig) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "signal " + std::to_string(sig);
+  }
+}
+
+void endIfStopped() {
+  const int sig = term::stopSig;
+  if (sig == 0) return;
+  term::restore();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+  std::_Exit(128 + sig);  // the signal is blocked: the status a shell would give
+}
+
+}  // namespace platform

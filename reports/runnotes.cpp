@@ -98,4 +98,14 @@ void noteUnstable(float omega, float DT) {
        ".");
 }
 
+void noteInterrupted(const std::string& signal, int icase, int step, float t) {
+  const std::string where =
+      step < 0 ? tr(" outside the time loop: ", " in afara buclei de timp: ")
+               : tr(" in step ", " in pasul ") + num(step) + " (t = " + num(t) +
+                     tr(") of loading case ", ") al cazului de incarcare ") + num(icase) +
+                     tr(": the steps before it are complete, and ", ": pasii dinaintea lui sunt completi, iar ");
+  note(tr(" * Stopped by ", " * Oprit de ") + signal + where +
+       tr("the Output File ends at its last complete line.", "fisierul de rezultate se termina la ultima linie completa."));
+}
+
 }  // namespace reports

@@ -21,4 +21,9 @@ void noteUnconverged(int steps, int LNIT, float EPS, float first, float largest)
 // X.KV.: omega*DT >= sqrt(6) for the estimate omega of the highest natural
 // frequency at step 0.
 void noteUnstable(float omega, float DT);
+// The run was stopped by the signal named `signal` (SIGINT, ...): at step
+// `step` (time t) of loading case `icase`, or, with step < 0, outside the
+// time loop.
+void noteInterrupted(const std::string& signal, int icase, int step, float t);
+
 }  // namespace reports

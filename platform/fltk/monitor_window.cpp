@@ -114,7 +114,7 @@ class WindowMonitor : public Monitor {
     if (cb_.destroyed) cb_.destroyed();  // posts the quit message
   }
   void loop() override {
-    while (!closed_ && win_->shown()) Fl::wait(0.1);
+    while (!closed_ && win_->shown() && stopSignal() == 0) Fl::wait(0.1);
     if (!closed_) close();
   }
   bool closed() const override { return closed_; }

@@ -10,7 +10,8 @@
 //   testrun::Result r = box.run({dat, inc}, "typed line\n");
 //   r.status, r.out, r.err; box.output("x") is the Output File x.rez beside inc;
 //   box.workFile("x", "el.unf") a file of the working directory .../a/work/x/.
-//   box.asNobody runs a root test's program
+//   box.signalAfter = {{SIGTERM, "Maxrange:"}}: the signal is sent once the
+//   standard output holds the text; box.asNobody runs a root test's program
 //   as the user nobody, so that permissions hold for it.
 //
 // On a pseudo-terminal (standard input, output and error all the terminal):
@@ -104,6 +105,8 @@ class Sandbox {
   Sandbox& operator=(const Sandbox&) = delete;
 
   bool keepDisplay = false;  // let the program open its monitor window
+  // A signal sent to the program once its standard output holds the text.
+  std::optional<std::pair<int, std::string>> signalAfter;
   // When the tests run as root: the program runs as the user nobody, with
   // the tree opened to every user (the folders the test closes excepted).
   bool asNobody = false;
@@ -178,10 +181,15 @@ class Sandbox {
     }
     Result r;
     int wstatus = 0;
+    bool signalled = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSec);
     for (;;) {
       pid_t w = waitpid(pid, &wstatus, WNOHANG);
       if (w == pid) break;
+      if (signalAfter && !signalled && slurp(outPath).find(signalAfter->second) != std::string::npos) {
+        kill(pid, signalAfter->first);
+        signalled = true;
+      }
       if (std::chrono::steady_clock::now() > deadline) {
         kill(pid, SIGKILL);
         waitpid(pid, &wstatus, 0);

@@ -1,7 +1,9 @@
 // Whole runs that did not go as asked: each says so in one line on the
-// console and on standard error, and keeps its exit status.
+// console and on standard error, and keeps its exit status. Stop signals end
+// a run at its last complete line, by the signal.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -147,5 +149,34 @@ TEST(RunEnd, AllElementsBroken) {
   EXPECT_NEAR(broken - last, 0.05, 1e-6);  // one step, DT
   EXPECT_EQ(count(r.out, r.err.substr(at, r.err.find('\n', at) - at + 1)), 1u);
 }
+
+// A stop signal in the time loop: the run ends by that signal, says in
+// which step it stopped, and leaves the Output File at a complete line.
+class StopSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(StopSignal, EndsAtTheLastCompleteLine) {
+  const int sig = GetParam();
+  Sandbox box;
+  const std::string dat = box.put("hang.dat", fixture("hang.dat"));
+  box.put("hang.inc", edit(fixture("hang.inc"), "0 0.05 1.0 0 0.0 2 0.15", "0 0.0001 100.0 0 0.0 2 100.0"));
+  box.signalAfter = {{sig, "Maxrange:"}};
+  const testrun::Result r = box.run({dat, "hang.inc"});
+  EXPECT_EQ(r.status, 128 + sig) << r.out << r.err;
+  const std::string name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP";
+  const std::string said = " * Stopped by " + name + " in step ";
+  EXPECT_EQ(count(r.err, said), 1u) << r.err;
+  EXPECT_NE(r.err.find(" of loading case 1: the steps before it are complete, and the Output File ends at its last "
+                       "complete line.\n"),
+            std::string::npos)
+      << r.err;
+  const std::string rez = box.output("hang");
+  ASSERT_GT(rez.size(), 2u);
+  EXPECT_EQ(rez.substr(rez.size() - 2), "\r\n");
+  EXPECT_NE(rez.find("NEWMARK method"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, StopSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP), [](const auto& info) {
+  return std::string(info.param == SIGINT ? "Sigint" : info.param == SIGTERM ? "Sigterm" : "Sighup");
+});
 
 }  // namespace

@@ -76,6 +76,9 @@ TEST(Terminal, FinalPromptTakesOneKeyAndAnInterruptRestoresTheTerminal) {
   EXPECT_TRUE(lineMode(key.mode));
   const testrun::Result stop = box.runOnTerminal({dat, "hang.inc"}, {GO_ON, {"Press any key", "\003"}}, {}, 60);
   EXPECT_EQ(stop.status, 128 + SIGINT) << stop.out;
+  EXPECT_EQ(count(stop.out, " * Stopped by SIGINT outside the time loop: the Output File ends at its last complete line."),
+            1u)
+      << stop.out;
   EXPECT_TRUE(lineMode(stop.mode));
   EXPECT_LT(stop.out.find("Press any key"), stop.out.rfind(POP_TITLE));
 }
