@@ -9,6 +9,7 @@
 #include "analysis/damping.h"
 #include "analysis/entries.h"
 #include "fileio/fileio.h"
+#include "model/steps.h"
 #include "reports/helpers.h"
 
 namespace analysis {
@@ -58,7 +59,7 @@ void bandFailure(int row, REAL d) {
   const auto& m = M();
   static const fileio::Format TF("(F10.4)");
   fileio::FText<10> timeText;
-  fileio::writet(timeText, TF, {static_cast<REAL>(m.IDT) * m.DT});
+  fileio::writet(timeText, TF, {model::stepTime(m.IDT)});
   reports::TIDYNUM(timeText);
   const std::string t = timeText.trim();
   const int w = reports::INTWIDTH(m.IDT);

@@ -8,6 +8,7 @@
 #include "analysis/band.h"
 #include "analysis/entries.h"
 #include "analysis/pattern.h"
+#include "model/steps.h"
 #include "reports/runnotes.h"
 
 namespace analysis {
@@ -94,7 +95,7 @@ std::vector<double> startVector(int n) {
 void StepTally::count(int ITER) {
   const auto& m = M();
   if (ITER != m.LNIT || m.CORMAX <= m.EPS) return;
-  if (steps == 0) first = static_cast<REAL>(m.IDT) * m.DT;
+  if (steps == 0) first = model::stepTime(m.IDT);
   ++steps;
   if (std::isnan(m.CORMAX))
     largest = m.CORMAX;
@@ -138,8 +139,8 @@ void noteCaseEnd(float STATUS, const StepTally& tally) {
   const auto& m = M();
   if (tally.steps > 0) reports::noteUnconverged(tally.steps, m.LNIT, m.EPS, tally.first, tally.largest);
   if (STATUS != 1.0f) return;
-  const REAL at = static_cast<REAL>(m.IDT) * m.DT;
-  const REAL last = std::max(static_cast<REAL>(m.IDT - 1) * m.DT, 0.0f);
+  const REAL at = model::stepTime(m.IDT);
+  const REAL last = std::max(model::stepTime(m.IDT - 1), 0.0f);
   bool all = m.NEL > 0;
   for (int e = 1; e <= m.NEL && all; ++e) all = m.STATES(e).ISEG < 0;
   if (all)

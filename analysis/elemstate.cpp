@@ -10,6 +10,7 @@
 #include "analysis/entrytools.h"
 #include "platform/platform.h"
 #include "fileio/fileio.h"
+#include "model/steps.h"
 #include "reports/helpers.h"
 
 namespace analysis {
@@ -262,7 +263,7 @@ void ELEMSTATE(const int& mode, REAL& status) {
       ++broken;
       if (m.BRKMARK(e) == 0) {
         pending.write(e - 1);
-        reportRupture(tx, e, st.SIG, static_cast<REAL>(m.IDT) * m.DT);
+        reportRupture(tx, e, st.SIG, model::stepTime(m.IDT));
         m.BRKMARK(e) = -1;
       }
       st.NAX = 0.0f;

@@ -9,6 +9,7 @@
 #include "analysis/entrytools.h"
 #include "platform/platform.h"
 #include "fileio/fileio.h"
+#include "model/steps.h"
 #include "reports/loadrep.h"
 #include "reports/runnotes.h"
 
@@ -33,7 +34,7 @@ void readError(Model& m) {
   const char c = m.LANGNAME[0];
   const std::string head = (c == 'R' || c == 'r') ? "Erorare ce citire la TP >" : "Reading Error at TP >";
   platform::messageBox(head + tp0.str(), "Error", platform::Buttons::OK, true);
-  reports::notePointsEnd(m.KOD < 0, static_cast<REAL>(m.IDT - 1) * m.DT, m.TT);
+  reports::notePointsEnd(m.KOD < 0, model::stepTime(m.IDT - 1), m.TT);
   fileio::flush(OUT);
   platform::editFileAndWait(m.REZFILE.trim());
 }
@@ -110,7 +111,7 @@ void advance(Model& m, REAL from, REAL t, bool onPoint) {
 // falls on a point keeps the slope of the segment that ends there; a step
 // beyond the last point holds the loads, at slope 0.
 void discrete(Model& m, REAL t) {
-  const REAL t0 = static_cast<REAL>(m.IDT - 1) * m.DT;
+  const REAL t0 = model::stepTime(m.IDT - 1);
   REAL from = t0;
   for (;;) {
     const REAL d = m.TP - t;
@@ -169,7 +170,7 @@ void accelerogram(Model& m, REAL t) {
 
 void LOADVEC() {
   Model& m = M();
-  const REAL t = static_cast<REAL>(m.IDT) * m.DT;
+  const REAL t = model::stepTime(m.IDT);
   if (m.KOD >= 1)
     periodic(m, t);
   else if (m.KOD == 0)

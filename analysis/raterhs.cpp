@@ -10,6 +10,7 @@
 #include "analysis/entrytools.h"
 #include "analysis/pattern.h"
 #include "analysis/steprhs.h"
+#include "model/steps.h"
 #include "model/workfiles.h"
 
 namespace analysis {
@@ -132,7 +133,7 @@ void RATERHS0(Vec1<float>& RHS) { rateRhs(0, 0, 0.0f, RHS); }
 
 void RATERHS(Vec1<float>& RHS) {
   const auto& m = M();
-  rateRhs(m.IDT, 1, static_cast<REAL>(m.IDT) * m.DT, RHS);
+  rateRhs(m.IDT, 1, model::stepTime(m.IDT), RHS);
 }
 
 }  // namespace analysis

@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "fileio/fileio.h"
 #include "model/workfiles.h"
+#include "model/steps.h"
 #include "reports/helpers.h"
 
 namespace analysis {
@@ -258,7 +259,7 @@ void run(Arrays& A, float& STATUS, float& ESTATUS, StepTally& tally) {
   for (;;) {
     m.IDT = m.IDT + 1;
     if (m.IDT == 2 || m.IDT == 11) mon.TSTART = timeOfDay();
-    if (static_cast<REAL>(m.IDT) * m.DT > m.DT * 0.5f + m.TT) return;
+    if (!model::withinCase(m.IDT, m.TT)) return;
     platform::stopPoint();
     if (!step(A, STATUS, ESTATUS, tally)) return;
     if (m.IDT % 10 == 0) updateMonitor(mon);

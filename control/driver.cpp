@@ -13,6 +13,7 @@
 #include "input/geometry.h"
 #include "input/loading.h"
 #include "model/model.h"
+#include "model/steps.h"
 #include "model/workfiles.h"
 #include "reports/helpers.h"
 #include "reports/results.h"
@@ -113,7 +114,7 @@ bool runCases(float& status, bool& failed) {
     analysed = true;
     failed = failed || status == -1.0f || status == -2.0f;
     if (status != 0.0f) {
-      const float reached = static_cast<float>(m.IDT - 1) * m.DT;
+      const float reached = model::stepTime(m.IDT - 1);
       if (reached < m.TTK) m.TTK = reached;
     }
     if (m.IPRINT == 0) {

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "fileio/fileio.h"
 #include "model/model.h"
+#include "model/steps.h"
 #include "reports/runnotes.h"
 
 namespace control {
@@ -58,7 +59,7 @@ int closeUnits(int status) {
 int stopped(const platform::Stopped& stop) {
   const auto& m = model::M();
   reports::noteInterrupted(platform::signalName(stop.signal), m.ICASE, stop.step,
-                           static_cast<float>(stop.step) * m.DT);
+                           model::stepTime(stop.step));
   return closeUnits(128 + stop.signal);
 }
 

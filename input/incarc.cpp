@@ -12,6 +12,7 @@
 #include "input/incunits.h"
 #include "input/loading.h"
 #include "model/model.h"
+#include "model/steps.h"
 #include "model/workfiles.h"
 #include "reports/caseecho.h"
 #include "reports/loadrep.h"
@@ -215,7 +216,7 @@ void readMassesAndLoads() {
   model::openP(fileio::Status::NEW);
   std::vector<float> zero(ngl, 0.0f);
   for (int n = 1; n <= m.NN; ++n) model::writeLoad(n, zero.data(), zero.data());
-  m.TP0 = static_cast<float>(m.IDT) * m.DT;
+  m.TP0 = model::stepTime(m.IDT);
 
   std::vector<float> cp(1 + ngl, 0.0f);  // CMASS, then P
   nodeSection(cp, BAD_NODES_MASS, [&](int n) {

@@ -4,7 +4,6 @@
 // hold, is refused before its analysis starts instead of filling the disk.
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "input/incunits.h"
 #include "input/loading.h"
 #include "model/model.h"
+#include "model/steps.h"
 #include "platform/platform.h"
 
 namespace input {
@@ -48,10 +48,7 @@ long long heldBytes() {
 
 void CHECKSPACE() {
   const auto& m = M();
-  // Steps 0 to the last one, IDT*DT <= TT + DT/2, the time loop's end.
-  const double steps =
-      std::floor((static_cast<double>(m.TT) + 0.5 * static_cast<double>(m.DT)) / static_cast<double>(m.DT)) +
-      1.0;
+  const double steps = model::caseSteps(m.TT);  // steps 0 to the last one
   const double ngl = m.NGL;
   const double nodeBytes = (m.METHOD == 1 ? 16.0 : 12.0) * ngl;  // "u01.unf", "u2.unf" and, X.KV., "u3.unf"
   const double elemBytes = 4.0 * ngl + 28.0;                     // "el.unf"

@@ -7,6 +7,7 @@
 
 #include "fileio/fileio.h"
 #include "model/model.h"
+#include "model/steps.h"
 #include "model/workfiles.h"
 #include "reports/helpers.h"
 #include "reports/results.h"
@@ -21,8 +22,6 @@ using model::REAL;
 namespace {
 
 using model::tr;
-
-REAL timeOf(int s) { return static_cast<REAL>(s) * M().DT; }
 
 // A time written G9.2 into 10 characters, left-adjusted and trimmed.
 std::string timeText(REAL t) {
@@ -104,8 +103,8 @@ void motionSection(int last, const std::string& ulen) {
     for (int s = 1; s <= last; ++s) {
       if (!model::readMotion(s, i, X, V, SKIP)) continue;
       for (std::size_t d = 0; d < n; ++d) {
-        ex[d].take(X[d], timeOf(s));
-        ev[d].take(V[d], timeOf(s));
+        ex[d].take(X[d], model::stepTime(s));
+        ev[d].take(V[d], model::stepTime(s));
       }
     }
     writeNodeLines(i, ex, &ev);
@@ -126,7 +125,7 @@ void accelerationSection(int last, const std::string& ulen) {
     std::vector<Extreme> ea(A, A + n);
     for (int s = 1; s <= last; ++s) {
       if (!model::readAcc(s, i, A, SKIP)) continue;
-      for (std::size_t d = 0; d < n; ++d) ea[d].take(A[d], timeOf(s));
+      for (std::size_t d = 0; d < n; ++d) ea[d].take(A[d], model::stepTime(s));
     }
     writeNodeLines(i, ea, nullptr);
   }
@@ -151,7 +150,7 @@ void elementSection(int last) {
     REAL sigMin = st.SIGREF, sigMax = st.SIGREF, lamMin = st.LAMREF, lamMax = st.LAMREF;
     for (int s = 1; s <= last; ++s) {
       if (!model::readState(s, e, st, SKIP)) continue;
-      const int which = f.take(st.NAX, timeOf(s));
+      const int which = f.take(st.NAX, model::stepTime(s));
       if (which < 0) {
         sigMin = st.SIG;
         lamMin = st.LAMBDA;
@@ -193,7 +192,7 @@ void writeListHeading(const char* title, int dashes, const char* column) {
 
 void writeListLine(int s, const std::vector<int>& list) {
   static const Format L("(/,' ',G10.5,T17,10I<1>,:,/,(T17,10I<1>))");
-  fileio::writef(2, L, {timeOf(s), std::span<const int>(list)}, {INTWIDTH(M().NEL) + 2});
+  fileio::writef(2, L, {model::stepTime(s), std::span<const int>(list)}, {INTWIDTH(M().NEL) + 2});
 }
 
 bool isBroken(int, const model::STATEREC& st) { return st.ISEG == -1; }
@@ -232,7 +231,7 @@ void slackSection(int last) {
 
 void EXTREMES(float status) {
   auto& m = M();
-  const int last = lastStep(status == 0.0f ? m.TT : m.TTK);
+  const int last = model::lastStep(status == 0.0f ? m.TT : m.TTK);
   const std::string ulen = m.UNITS(1).trim();
   motionSection(last, ulen);
   accelerationSection(last, ulen);

@@ -5,6 +5,7 @@
 
 #include "fileio/fileio.h"
 #include "model/model.h"
+#include "model/steps.h"
 #include "model/workfiles.h"
 #include "reports/results.h"
 
@@ -14,14 +15,6 @@ using fileio::Format;
 using fileio::FText;
 using model::M;
 using model::REAL;
-
-int lastStep(REAL endTime) {
-  const auto& m = M();
-  const REAL limit = endTime + 0.5f * m.DT;
-  int s = -1;
-  while (static_cast<REAL>(s + 1) * m.DT <= limit) ++s;
-  return s;
-}
 
 namespace {
 
@@ -40,7 +33,7 @@ void writeStep(int s, const std::string& len, const std::string& vel, const std:
   auto& m = M();
   const int ngl = m.NGL;
   const auto n = static_cast<std::size_t>(ngl);
-  const REAL t = static_cast<REAL>(s) * m.DT;
+  const REAL t = model::stepTime(s);
   // clang-format off
   static const Format H1("(/,/,' ',TR2,A,I4,TR4,A,F7.4,' (sec)',/)");
   static const Format H2("(A,A,T60,A,A)");
@@ -86,7 +79,7 @@ void HISTREP() {
   const std::string vel = unit40(len + "/sec");
   const std::string acc = unit40(len + "/sec2");
   const std::string stress = unit40(m.UNITS(3).trim() + "/" + m.UNITS(2).trim());
-  const int last = lastStep(m.TTK);
+  const int last = model::lastStep(m.TTK);
   for (int s = 0; s <= last; ++s) writeStep(s, len, vel, acc, stress);
 }
 
