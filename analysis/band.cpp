@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/assembly.h"
 #include "analysis/bandkernel.h"
-#include "analysis/damping.h"
-#include "analysis/entries.h"
 #include "fileio/fileio.h"
 #include "model/steps.h"
 #include "reports/helpers.h"
@@ -20,28 +19,41 @@ using model::Vec1;
 
 namespace {
 
+bool rayleigh(const model::Model& m) { return m.LDAMP && m.IDAMP == 1; }
+
 // Entry of the effective matrix CM*M + CK*K + CC*C; the mass matrix alone at
 // step 0. The dense path serves the other damping types after step 0.
-REAL effEntry(const model::Model& m, const EntryPlace& q) {
-  const REAL mass = massAt(m, q);
+REAL effEntry(const model::Model& m, const Assembly& a, const EntryPlace& q) {
+  const REAL mass = a.mass(q);
   if (m.IDT == 0) return mass;
   REAL e = m.CM * mass;
-  const REAL st = stiffAt(m, q);
-  if (m.LDAMP && m.IDAMP == 1) return (m.CK * st + m.CC * raylAt(m, q)) + e;
+  const REAL st = a.stiff(q);
+  if (rayleigh(m)) return (m.CK * st + m.CC * a.rayl(q)) + e;
   return m.CK * st + e;
+}
+
+// The element terms that the effective entries read.
+unsigned effTerms(const model::Model& m) {
+  if (m.IDT == 0) return MASS_TERMS;
+  return MASS_TERMS | STIFF_TERMS | (rayleigh(m) ? raylTerms(m) : 0u);
 }
 
 // Factorises the effective matrix; with the loading case's pattern its
 // entries take their joining elements from it, column after column as the
 // factorisation takes them.
-int effFactor(const model::Model& m, Mat2<REAL>& BAND, REAL& d) {
-  const EntryTermsScope terms;  // the states stand while the band is assembled
-  const auto entry = [&m](int r, int c) { return effEntry(m, entryPlace(m, r, c)); };
-  const BandPattern* p = pattern();
-  if (p == nullptr) return bandFactor(entry, m.NEQ, m.MB, BAND, d);
-  ColumnJoins join(*p);
-  const auto atPlace = [&](int r, int c) { return effEntry(m, entryPlace(m, r, c, join(r, c))); };
-  return bandFactor(atPlace, m.NEQ, m.MB, BAND, d, zeroElsewhere(entry));
+int effFactor(const model::Model& m, Mat2<REAL>& BAND, REAL& d, Assembly& a) {
+  a.computeTerms(effTerms(m));  // the states stand while the band is assembled
+  const auto entry = [&](int r, int c) { return effEntry(m, a, a.place(r, c)); };
+  int row = 0;
+  if (const BandPattern* p = a.pattern()) {
+    ColumnJoins join(*p);
+    const auto atPlace = [&](int r, int c) { return effEntry(m, a, entryPlace(m, r, c, join(r, c))); };
+    row = bandFactor(atPlace, m.NEQ, m.MB, BAND, d, a.leaveOutBeyond(entry));
+  } else {
+    row = bandFactor(entry, m.NEQ, m.MB, BAND, d);
+  }
+  a.freeTerms();
+  return row;
 }
 
 void writePivotLine(int unit, int row, REAL d, bool final) {
@@ -101,23 +113,23 @@ int bandFactor(const std::function<REAL(int, int)>& E, int NEQ, int MB, Mat2<REA
   return blockedBandFactor(E, NEQ, MB, BAND.data(), d, places);
 }
 
-void BANDFACT(const int& KREC, float& STATUS, Mat2<REAL>& BAND) {
+void BANDFACT(const int& KREC, float& STATUS, Mat2<REAL>& BAND, Assembly& a) {
   (void)KREC;  // the entries of the band path do not depend on the velocities
   const auto& m = M();
   STATUS = 0.0f;
   REAL d = 0.0f;
-  const int row = effFactor(m, BAND, d);
+  const int row = effFactor(m, BAND, d, a);
   if (row == 0) return;
   bandFailure(row, d);
   STATUS = -1.0f;
 }
 
-void MASSFACT(float& STATUS, Mat2<REAL>& BAND) {
+void MASSFACT(float& STATUS, Mat2<REAL>& BAND, const Assembly& a) {
   const auto& m = M();
   STATUS = 0.0f;
   REAL d = 0.0f;
-  const auto mass = [](int r, int c) { return MASSIJ(r, c); };
-  const int row = bandFactor(mass, m.NEQ, m.MB, BAND, d, zeroElsewhere(mass));
+  const auto mass = [&](int r, int c) { return a.mass(a.place(r, c)); };
+  const int row = bandFactor(mass, m.NEQ, m.MB, BAND, d, a.leaveOutBeyond(mass));
   if (row == 0) return;
   writePivotLine(2, row, d, false);
   writePivotLine(fileio::CONERR, row, d, false);

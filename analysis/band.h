@@ -9,6 +9,7 @@
 
 namespace analysis {
 
+class Assembly;
 using model::REAL;
 
 // Place of window row r, offset c in a packed triangular window of MB rows.
@@ -17,9 +18,9 @@ int BANDIDX(const int& r, const int& c);
 // Factorises CM*M + CK*K + CC*C (the mass matrix alone at IDT = 0) into BAND
 // (MB x NEQ). STATUS 0, or -1 after the failure report when a pivot is below
 // 1.0E-12.
-void BANDFACT(const int& KREC, float& STATUS, model::Mat2<REAL>& BAND);
+void BANDFACT(const int& KREC, float& STATUS, model::Mat2<REAL>& BAND, Assembly& a);
 // The same for the mass matrix alone at any step (not used by the run).
-void MASSFACT(float& STATUS, model::Mat2<REAL>& BAND);
+void MASSFACT(float& STATUS, model::Mat2<REAL>& BAND, const Assembly& a);
 // Solves with a factor made by BANDFACT: RHS in, solution out.
 void BANDSOLVE(model::Vec1<REAL>& RHS, const model::Mat2<REAL>& BAND);
 

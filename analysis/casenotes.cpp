@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/assembly.h"
 #include "analysis/band.h"
-#include "analysis/entries.h"
-#include "analysis/pattern.h"
 #include "model/steps.h"
 #include "reports/runnotes.h"
 
@@ -43,25 +42,17 @@ struct Rows {
   }
 };
 
-Rows step0Rows() {
+Rows step0Rows(const Assembly& a) {
   const auto& m = M();
   Rows r;
-  const BandPattern* p = pattern();
-  const bool held = p != nullptr && p->first.size() == static_cast<std::size_t>(m.NEQ) + 1;
   for (int I = 1; I <= m.NEQ; ++I) {
-    const auto add = [&](int J) {
-      const EntryPlace q = entryPlace(m, I, J);
-      const double k = stiffAt(m, q), mass = massAt(m, q);
+    a.forRow(I, a.pattern(), [&](int J, const EntryPlace& q) {
+      const double k = a.stiff(q), mass = a.mass(q);
       if (k == 0.0 && mass == 0.0) return;
       r.cols.push_back(J);
       r.k.push_back(k);
       r.m.push_back(mass);
-    };
-    if (held) {
-      for (const int* J = p->begin(I); J != p->end(I); ++J) add(*J);
-    } else {
-      for (int J = std::max(1, I - m.MB + 1); J <= std::min(m.NEQ, I + m.MB - 1); ++J) add(J);
-    }
+    });
     r.first.push_back(r.cols.size());
   }
   return r;
@@ -103,10 +94,10 @@ void StepTally::count(int ITER) {
     largest = std::max(largest, m.CORMAX);
 }
 
-double highestOmega(const model::Mat2<REAL>& BAND) {
+double highestOmega(const model::Mat2<REAL>& BAND, const Assembly& a) {
   const int n = M().NEQ;
   if (n <= 0) return 0.0;
-  const Rows rows = step0Rows();
+  const Rows rows = step0Rows(a);
   std::vector<double> x = startVector(n), kx(x.size()), mx(x.size());
   model::Vec1<REAL> r(n);
   double rho = 0.0;
@@ -129,9 +120,9 @@ double highestOmega(const model::Mat2<REAL>& BAND) {
   return rho > 0.0 && std::isfinite(rho) ? std::sqrt(rho) : 0.0;
 }
 
-void checkStability(const model::Mat2<REAL>& BAND) {
+void checkStability(const model::Mat2<REAL>& BAND, const Assembly& a) {
   const auto& m = M();
-  const double omega = highestOmega(BAND);
+  const double omega = highestOmega(BAND, a);
   if (omega * static_cast<double>(m.DT) >= std::sqrt(6.0)) reports::noteUnstable(static_cast<REAL>(omega), m.DT);
 }
 

@@ -8,6 +8,8 @@
 
 namespace analysis {
 
+class Assembly;
+
 // The steps of one loading case that ended at LNIT iterations with the
 // largest correction still above EPS.
 struct StepTally {
@@ -23,10 +25,12 @@ struct StepTally {
 // mass matrix, the Rayleigh quotient of the last iterate formed in double.
 // The quotient is never above the largest eigenvalue, so the estimate is a
 // lower bound. 0 when the stiffness gives no positive quotient.
-double highestOmega(const model::Mat2<model::REAL>& BAND);
+// K and M are taken at the places of the pattern of `a` (the whole band
+// without it).
+double highestOmega(const model::Mat2<model::REAL>& BAND, const Assembly& a);
 
 // X.KV. only: the warning when omega*DT >= sqrt(6) for that estimate.
-void checkStability(const model::Mat2<model::REAL>& BAND);
+void checkStability(const model::Mat2<model::REAL>& BAND, const Assembly& a);
 
 // At the end of the case: the LNIT summary, and the line on a case
 // abandoned at step IDT (STATUS 1: the answer NO, or every element broken).

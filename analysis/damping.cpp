@@ -105,10 +105,14 @@ void NORMVEL(REAL* W, REAL& WN, const REAL* E, const REAL* V, const REAL& L) {
   WN = static_cast<REAL>(std::sqrt(sq));
 }
 
-REAL raylAt(const Model& m, const EntryPlace& q) {
-  if (m.beta_d == 0.0f) return m.alfa_d == 0.0f ? 0.0f : m.alfa_d * massAt(m, q);
-  if (m.alfa_d == 0.0f) return m.beta_d * stiff0At(m, q);
-  return m.alfa_d * massAt(m, q) + m.beta_d * stiff0At(m, q);
+REAL raylAt(const Model& m, const EntryPlace& q, const EntryTerms* t) {
+  if (m.beta_d == 0.0f) return m.alfa_d == 0.0f ? 0.0f : m.alfa_d * massAt(m, q, t);
+  if (m.alfa_d == 0.0f) return m.beta_d * stiff0At(m, q, t);
+  return m.alfa_d * massAt(m, q, t) + m.beta_d * stiff0At(m, q, t);
+}
+
+unsigned raylTerms(const Model& m) {
+  return (m.alfa_d != 0.0f ? MASS_TERMS : 0u) | (m.beta_d != 0.0f ? STIFF0_TERMS : 0u);
 }
 
 REAL RAYLCIJ(const int& I, const int& J) {
@@ -116,22 +120,22 @@ REAL RAYLCIJ(const int& I, const int& J) {
   return raylAt(m, entryPlace(m, I, J));
 }
 
-REAL STRCIJ(const int& I, const int& J) {
-  const Model& m = M();
-  const EqPair q = eqPair(m, I, J);
+REAL strAt(const Model& m, const EntryPlace& q) {
   if (q.nI != q.nJ) {
-    const int e = joinOf(m, I, J);
-    if (e == 0 || !active(m.STATES(e))) return 0.0f;
-    return -strTerm(m.ELEMS(e), m.STATES(e), q.dI, q.dJ);
+    if (q.e == 0 || !active(m.STATES(q.e))) return 0.0f;
+    return -strTerm(m.ELEMS(q.e), m.STATES(q.e), q.dI, q.dJ);
   }
   return nodeSum(m, q.nI, [&](int e) {
     return active(m.STATES(e)) ? strTerm(m.ELEMS(e), m.STATES(e), q.dI, q.dJ) : 0.0f;
   });
 }
 
-REAL AEROCIJ(const int& KREC, const int& I, const int& J) {
+REAL STRCIJ(const int& I, const int& J) {
   const Model& m = M();
-  const EqPair q = eqPair(m, I, J);
+  return strAt(m, entryPlace(m, I, J));
+}
+
+REAL aeroAt(const Model& m, int KREC, const EntryPlace& q) {
   // Drag couples the directions of one node only; the other entries need no
   // velocity.
   if (q.nI != q.nJ) return 0.0f;
@@ -145,17 +149,19 @@ REAL AEROCIJ(const int& KREC, const int& I, const int& J) {
   return 0.5f * sum;
 }
 
-REAL STRDKIJ(const int& KREC, const int& I, const int& J) {
+REAL AEROCIJ(const int& KREC, const int& I, const int& J) {
   const Model& m = M();
-  const EqPair q = eqPair(m, I, J);
+  return aeroAt(m, KREC, entryPlace(m, I, J));
+}
+
+REAL strDkAt(const Model& m, int KREC, const EntryPlace& q) {
   const int step = motionStep(m, KREC);
   REAL V[MAXDIR];
   REAL term = 0.0f;
   if (q.nI != q.nJ) {
-    const int e = joinOf(m, I, J);
-    if (e == 0 || !active(m.STATES(e))) return 0.0f;
+    if (q.e == 0 || !active(m.STATES(q.e))) return 0.0f;
     readVelocity(step, q.nI, V);
-    return strDerivTerm(m, step, e, q.nI, V, q.dI, q.dJ, term) ? -term : 0.0f;
+    return strDerivTerm(m, step, q.e, q.nI, V, q.dI, q.dJ, term) ? -term : 0.0f;
   }
   readVelocity(step, q.nI, V);
   return nodeSum(m, q.nI, [&](int e) {
@@ -164,18 +170,20 @@ REAL STRDKIJ(const int& KREC, const int& I, const int& J) {
   });
 }
 
-REAL AERODKIJ(const int& KREC, const int& I, const int& J) {
+REAL STRDKIJ(const int& KREC, const int& I, const int& J) {
   const Model& m = M();
-  const EqPair q = eqPair(m, I, J);
+  return strDkAt(m, KREC, entryPlace(m, I, J));
+}
+
+REAL aeroDkAt(const Model& m, int KREC, const EntryPlace& q) {
   REAL V[MAXDIR];
   readVelocity(motionStep(m, KREC), q.nI, V);
   if (allZero(V, m.NGL)) return 0.0f;
   if (q.nI != q.nJ) {
-    const int e = joinOf(m, I, J);
-    if (e == 0 || !active(m.STATES(e))) return 0.0f;
-    const ELEMREC& el = m.ELEMS(e);
+    if (q.e == 0 || !active(m.STATES(q.e))) return 0.0f;
+    const ELEMREC& el = m.ELEMS(q.e);
     const REAL sign = el.IN == q.nI ? -1.0f : 1.0f;
-    return 0.5f * aeroDerivTerm(m, el, m.STATES(e), V, q.dI, q.dJ) * sign;
+    return 0.5f * aeroDerivTerm(m, el, m.STATES(q.e), V, q.dI, q.dJ) * sign;
   }
   const REAL sum = nodeSum(m, q.nI, [&](int e) {
     if (!active(m.STATES(e))) return 0.0f;
@@ -184,6 +192,11 @@ REAL AERODKIJ(const int& KREC, const int& I, const int& J) {
     return sign * aeroDerivTerm(m, el, m.STATES(e), V, q.dI, q.dJ);
   });
   return 0.5f * sum;
+}
+
+REAL AERODKIJ(const int& KREC, const int& I, const int& J) {
+  const Model& m = M();
+  return aeroDkAt(m, KREC, entryPlace(m, I, J));
 }
 
 }  // namespace analysis

@@ -8,8 +8,6 @@ namespace analysis {
 
 // Rayleigh entry alfa_d*M(I,J) + beta_d*K0(I,J).
 float RAYLCIJ(const int& I, const int& J);
-// RAYLCIJ at a place.
-float raylAt(const model::Model& m, const EntryPlace& q);
 // Entry of the axial dashpots of the structural damping.
 float STRCIJ(const int& I, const int& J);
 // Entry of the aerodynamic drag (couples the directions of one node only).
@@ -18,6 +16,15 @@ float AEROCIJ(const int& KREC, const int& I, const int& J);
 float STRDKIJ(const int& KREC, const int& I, const int& J);
 // Derivative of the drag forces.
 float AERODKIJ(const int& KREC, const int& I, const int& J);
+
+// The same entries at a place; the Rayleigh entry from the sets of `t` made.
+float raylAt(const model::Model& m, const EntryPlace& q, const EntryTerms* t = nullptr);
+float strAt(const model::Model& m, const EntryPlace& q);
+float aeroAt(const model::Model& m, int KREC, const EntryPlace& q);
+float strDkAt(const model::Model& m, int KREC, const EntryPlace& q);
+float aeroDkAt(const model::Model& m, int KREC, const EntryPlace& q);
+// The sets of element terms that the Rayleigh entries read.
+unsigned raylTerms(const model::Model& m);
 
 // W = the part of V (NGL values) normal to E, a vector of length L; WN = |W|.
 void NORMVEL(float* W, float& WN, const float* E, const float* V, const float& L);

@@ -14,9 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/damping.h"
-#include "analysis/entries.h"
-#include "analysis/pattern.h"
+#include "analysis/assembly.h"
 #include "fileio/fileio.h"
 #include "platform/fpmode.h"
 #include "reports/helpers.h"
@@ -30,17 +28,17 @@ using model::Vec1;
 
 namespace {
 
-// Entry (i, j) of the effective matrix with the damping of IDAMP.
-REAL denseEntry(int KREC, int i, int j, REAL m, REAL st) {
+// Entry of the effective matrix at the place q with the damping of IDAMP.
+REAL denseEntry(int KREC, const EntryPlace& q, REAL m, REAL st) {
   const auto& md = M();
   switch (md.IDAMP) {
     case 2:
-      return (md.CM * m + md.CC * STRCIJ(i, j)) + md.CK * (st + STRDKIJ(KREC, i, j));
+      return (md.CM * m + md.CC * strAt(md, q)) + md.CK * (st + strDkAt(md, KREC, q));
     case 3:
-      return (md.CM * m + md.CC * AEROCIJ(KREC, i, j)) + md.CK * (st + AERODKIJ(KREC, i, j));
+      return (md.CM * m + md.CC * aeroAt(md, KREC, q)) + md.CK * (st + aeroDkAt(md, KREC, q));
     case 4:
-      return (md.CM * m + md.CC * (STRCIJ(i, j) + AEROCIJ(KREC, i, j))) +
-             md.CK * ((st + STRDKIJ(KREC, i, j)) + AERODKIJ(KREC, i, j));
+      return (md.CM * m + md.CC * (strAt(md, q) + aeroAt(md, KREC, q))) +
+             md.CK * ((st + strDkAt(md, KREC, q)) + aeroDkAt(md, KREC, q));
     default:  // the band path serves the other types
       return md.CM * m + md.CK * st;
   }
@@ -97,7 +95,7 @@ int eliminate(Mat2<REAL>& A, int N, Vec1<int>& IPERM, int w) {
 
 }  // namespace
 
-void FULLMAT(Mat2<REAL>& AFULL, const int& KREC) {
+void FULLMAT(Mat2<REAL>& AFULL, const int& KREC, Assembly& a) {
   const auto& m = M();
   const int NEQ = m.NEQ, MB = m.MB;
   std::fill(AFULL.data(), AFULL.data() + AFULL.count(), 0.0f);
@@ -108,28 +106,23 @@ void FULLMAT(Mat2<REAL>& AFULL, const int& KREC) {
     stiff.allocate(MB, NEQ, 0.0f);
     mass.allocate(MB, NEQ, 0.0f);
   }
-  const EntryTermsScope terms;  // the states stand while the matrix is assembled
+  a.computeTerms(MASS_TERMS | STIFF_TERMS);  // the states stand while the matrix is assembled
   const auto entry = [&](int i, int j) {
-    const EntryPlace q = entryPlace(m, i, j);
-    return denseEntry(KREC, i, j, massAt(m, q), stiffAt(m, q));
+    const EntryPlace q = a.place(i, j);
+    return denseEntry(KREC, q, a.mass(q), a.stiff(q));
   };
-  const auto put = [&](int i, int j, const EntryPlace& q) {
-    const REAL mij = massAt(m, q);
-    const REAL st = stiffAt(m, q);
-    if (dump && j >= i) {
-      stiff(j - i + 1, i) = st;
-      mass(j - i + 1, i) = mij;
-    }
-    AFULL(i, j) = denseEntry(KREC, i, j, mij, st);
-  };
-  const BandPattern* p = zeroElsewhere(entry);
-  for (int i = 1; i <= NEQ; ++i) {
-    if (p != nullptr) {
-      for (const int* j = p->begin(i); j != p->end(i); ++j) put(i, *j, entryPlace(m, i, *j, p->rowJoin[p->place(j)]));
-      continue;
-    }
-    for (int j = std::max(1, i - MB + 1); j <= std::min(NEQ, i + MB - 1); ++j) put(i, j, entryPlace(m, i, j));
-  }
+  const RowPlaces* rows = a.leaveOutBeyond(entry);
+  for (int i = 1; i <= NEQ; ++i)
+    a.forRow(i, rows, [&](int j, const EntryPlace& q) {
+      const REAL mij = a.mass(q);
+      const REAL st = a.stiff(q);
+      if (dump && j >= i) {
+        stiff(j - i + 1, i) = st;
+        mass(j - i + 1, i) = mij;
+      }
+      AFULL(i, j) = denseEntry(KREC, q, mij, st);
+    });
+  a.freeTerms();
   if (dump) {
     reports::MATPRINT(stiff, "rig");
     reports::MATPRINT(mass, "masa");

@@ -6,13 +6,14 @@
 
 namespace analysis {
 
+class Assembly;
 using model::REAL;
 
 constexpr REAL PIVTOL = 1.0E-7f;
 
 // Effective matrix CM*M + CC*C + CK*(K + damping derivatives) over the band;
 // at IDT = 1 also the stiffness and mass dumps.
-void FULLMAT(model::Mat2<REAL>& AFULL, const int& KREC);
+void FULLMAT(model::Mat2<REAL>& AFULL, const int& KREC, Assembly& a);
 
 // Factorises A in place: U on and above the diagonal, the multipliers of L
 // below it, rows in the order of IPERM. A pivot below PIVTOL is reported and

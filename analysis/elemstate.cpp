@@ -1,12 +1,11 @@
 // Element states and the five-segment material law.
 #include "analysis/elemstate.h"
 
-#include <algorithm>
 #include <cmath>
 #include <span>
 #include <string>
-#include <vector>
 
+#include "analysis/assembly.h"
 #include "analysis/entrytools.h"
 #include "platform/platform.h"
 #include "fileio/fileio.h"
@@ -55,30 +54,13 @@ void reportRupture(const Texts& tx, int e, REAL sig, REAL time) {
   fileio::writef(OUT, F, {start, e, tx.middle, sig, "; t =", time, " (sec)"}, {w});
 }
 
-// Segment and reference point the law of a step starts from.
-struct LawStart {
-  int ISEG;
-  REAL SIGREF;
-  REAL LAMREF;
-};
 LawStart lawStart(const STATEREC& s) { return {s.ISEG, s.SIGREF, s.LAMREF}; }
-
-// The starting points of step `step` + 1, valid while step >= 0.
-struct KeptStarts {
-  std::vector<LawStart> of;
-  int step = -1;
-};
-KeptStarts& kept() {
-  static KeptStarts k;
-  return k;
-}
 
 // The state at the end of the previous step; before the first step the
 // state as it stands.
-LawStart startOf(const Model& m, int e, const STATEREC& st) {
+LawStart startOf(const Model& m, int e, const STATEREC& st, const Assembly& a) {
   if (m.IDT == 0) return lawStart(st);
-  const KeptStarts& k = kept();
-  if (k.step == m.IDT - 1 && static_cast<int>(k.of.size()) >= e) return k.of[static_cast<std::size_t>(e - 1)];
+  if (const LawStart* kept = a.lawStart(e)) return *kept;
   STATEREC from;
   model::readState(m.IDT - 1, e, from);
   return lawStart(from);
@@ -234,17 +216,7 @@ void LAWCOMP(const int& t, const REAL& de, int& s, const REAL& sigr, REAL& sig, 
   }
 }
 
-void keepLawStarts() {
-  const Model& m = M();
-  KeptStarts& k = kept();
-  k.of.resize(static_cast<std::size_t>(std::max(m.NEL, 0)));
-  for (int e = 1; e <= m.NEL; ++e) k.of[static_cast<std::size_t>(e - 1)] = lawStart(m.STATES(e));
-  k.step = m.IDT - 1;
-}
-
-void dropLawStarts() { kept().step = -1; }
-
-void ELEMSTATE(const int& mode, REAL& status) {
+void ELEMSTATE(const int& mode, REAL& status, const Assembly& a) {
   Model& m = M();
   status = 0.0f;
   const Texts& tx = m.LANGRO ? RO_TEXTS : EN_TEXTS;
@@ -258,7 +230,7 @@ void ELEMSTATE(const int& mode, REAL& status) {
     if (e > typed) pending.write(e - 1);  // ELEMTYPE ends the run here
     const int t = model::ELEMTYPE(e);
     STATEREC& st = m.STATES(e);
-    if (st.ISEG >= 0) updateElement(m, e, t, mode, startOf(m, e, st), motion, pending, st);
+    if (st.ISEG >= 0) updateElement(m, e, t, mode, startOf(m, e, st, a), motion, pending, st);
     if (st.ISEG < 0) {
       ++broken;
       if (m.BRKMARK(e) == 0) {

@@ -6,24 +6,14 @@
 
 namespace analysis {
 
+class Assembly;
+
 // Brings STATES and the "el.unf" records of step IDT up to the displacements
 // of that step. mode 0 while the step is iterated, any other value at its
 // end (the reference points move). status: 0 go on, -1 abandon the case.
-void ELEMSTATE(const int& mode, float& status);
-
-// The law's starting point (segment and reference point) of every element
-// at the end of step IDT-1, kept from STATES as the time loop has just read
-// them back from "el.unf", so that the calls of ELEMSTATE in step IDT need
-// not read them again. Until dropped, ELEMSTATE takes them from this copy
-// whenever it holds step IDT-1, and from the work file otherwise.
-void keepLawStarts();
-void dropLawStarts();
-struct LawStartScope {
-  LawStartScope() = default;
-  ~LawStartScope() { dropLawStarts(); }
-  LawStartScope(const LawStartScope&) = delete;
-  LawStartScope& operator=(const LawStartScope&) = delete;
-};
+// The law of each element starts from the state at the end of step IDT-1:
+// from the law starts of `a` when they hold, else from "el.unf".
+void ELEMSTATE(const int& mode, float& status, const Assembly& a);
 
 // Material law of type t for the strain increment de measured from the
 // reference point of stress sigr on segment s (0..4). Returns the stress sig

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "analysis/entrytools.h"
-#include "analysis/pattern.h"
 
 namespace analysis {
 
@@ -36,14 +35,12 @@ enum States { CURRENT = 0, STEP0 = 1 };
 
 // Slot of the direction pair (dI, dJ) among the six pairs of a symmetric
 // term.
-constexpr int PAIRS = 6;
+constexpr int PAIRS = EntryTerms::PAIRS;
 constexpr int SLOT[MAXDIR][MAXDIR] = {{0, 1, 2}, {1, 3, 4}, {2, 4, 5}};
 inline int pairSlot(int dI, int dJ) { return SLOT[dI - 1][dJ - 1]; }
 
-// Values by pair slot.
-struct Pairs {
-  REAL t[PAIRS];
-};
+using Pairs = EntryTerms::Pairs;
+constexpr unsigned SET[2] = {STIFF_TERMS, STIFF0_TERMS};
 
 // The diagonal mass of node n by the mass model.
 REAL nodeMass(const Model& m, int n) {
@@ -65,24 +62,7 @@ REAL withSupport(const Model& m, const EntryPlace& q, REAL sum, bool supports) {
 // element, its negated terms rounded to single precision (+0 when broken),
 // and the diagonal blocks by node, the sums of the rounded terms of its
 // elements in slot order with the supports taken off when they count.
-struct Terms {
-  std::vector<Pairs> elem;  // by element, [0] unused
-  std::vector<Pairs> node;  // by node, [0] unused
-};
-
-// What the scopes keep; each set is made at its first use in a scope and
-// dropped when the last scope ends.
-struct Kept {
-  int scopes = 0;
-  bool made[2] = {false, false};
-  bool massMade = false;
-  Terms terms[2];
-  std::vector<REAL> mass6;     // elemMass with div 6, by element
-  std::vector<REAL> nodeMass;  // by node
-};
-Kept kept;
-
-void makeTerms(const Model& m, const model::Vec1<STATEREC>& states, bool supports, Terms& out) {
+void makeStiffness(const Model& m, const model::Vec1<STATEREC>& states, bool supports, EntryTerms::Stiffness& out) {
   out.elem.assign(static_cast<std::size_t>(m.NEL) + 1, Pairs{});
   for (int e = 1; e <= m.NEL; ++e) {
     const STATEREC& s = states(e);
@@ -114,35 +94,20 @@ void makeTerms(const Model& m, const model::Vec1<STATEREC>& states, bool support
       for (REAL& x : out.elem[static_cast<std::size_t>(e)].t) x = -x;
 }
 
-// The kept terms of a set of states, nullptr outside every scope.
-const Terms* keptTerms(const Model& m, States which) {
-  if (kept.scopes == 0) return nullptr;
-  if (!kept.made[which]) {
-    makeTerms(m, which == CURRENT ? m.STATES : m.STATES0, which == CURRENT, kept.terms[which]);
-    kept.made[which] = true;
-  }
-  return &kept.terms[which];
+void makeMasses(const Model& m, EntryTerms& t) {
+  t.mass6.assign(static_cast<std::size_t>(m.NEL) + 1, 0.0f);
+  if (m.IMASS != 0)
+    for (int e = 1; e <= m.NEL; ++e) t.mass6[static_cast<std::size_t>(e)] = elemMass(m, e, 6.0f);
+  t.nodeMass.assign(static_cast<std::size_t>(m.NN) + 1, 0.0f);
+  for (int n = 1; n <= m.NN; ++n) t.nodeMass[static_cast<std::size_t>(n)] = nodeMass(m, n);
 }
 
-// The kept masses, nullptr outside every scope.
-const Kept* keptMass(const Model& m) {
-  if (kept.scopes == 0) return nullptr;
-  if (!kept.massMade) {
-    kept.mass6.assign(static_cast<std::size_t>(m.NEL) + 1, 0.0f);
-    if (m.IMASS != 0)
-      for (int e = 1; e <= m.NEL; ++e) kept.mass6[static_cast<std::size_t>(e)] = elemMass(m, e, 6.0f);
-    kept.nodeMass.assign(static_cast<std::size_t>(m.NN) + 1, 0.0f);
-    for (int n = 1; n <= m.NN; ++n) kept.nodeMass[static_cast<std::size_t>(n)] = nodeMass(m, n);
-    kept.massMade = true;
-  }
-  return &kept;
-}
-
-// The mass entry; join() gives the joining element of two nodes.
+// The mass entry, from the kept masses k when there are; join() gives the
+// joining element of two nodes.
 template <class Join>
-REAL massEntry(const Model& m, const EntryPlace& q, const Join& join) {
+REAL massEntry(const Model& m, const EntryPlace& q, const EntryTerms* k, const Join& join) {
   if (q.dI != q.dJ) return 0.0f;
-  const Kept* k = keptMass(m);
+  if (k != nullptr && !(k->made & MASS_TERMS)) k = nullptr;
   if (q.nI == q.nJ) return k != nullptr ? k->nodeMass[static_cast<std::size_t>(q.nI)] : nodeMass(m, q.nI);
   if (m.IMASS == 0) return 0.0f;
   const int e = join();
@@ -163,53 +128,51 @@ REAL evaluated(const Model& m, const model::Vec1<STATEREC>& states, const EntryP
 }
 
 // The stiffness entry from the kept entries.
-REAL fromKept(const Terms& t, const EntryPlace& q) {
+REAL fromKept(const EntryTerms::Stiffness& t, const EntryPlace& q) {
   const int slot = pairSlot(q.dI, q.dJ);
   if (q.nI == q.nJ) return t.node[static_cast<std::size_t>(q.nI)].t[slot];
   return q.e == 0 ? 0.0f : t.elem[static_cast<std::size_t>(q.e)].t[slot];
 }
 
-REAL stiffEntry(const Model& m, States which, const EntryPlace& q) {
+REAL stiffEntry(const Model& m, States which, const EntryPlace& q, const EntryTerms* t) {
   const bool supports = which == CURRENT;
-  if (const Terms* t = keptTerms(m, which)) {
+  if (t != nullptr && (t->made & SET[which])) {
     // A NaN entry is evaluated as written: which NaN it is may depend on
     // the order of the directions.
-    const REAL k = fromKept(*t, q);
+    const REAL k = fromKept(t->stiff[which], q);
     if (!std::isnan(k)) return k;
   }
   return evaluated(m, which == CURRENT ? m.STATES : m.STATES0, q, supports);
 }
 
-// Joining element of the nodes nI != nJ of the equations I and J.
-int joining(const Model& m, int I, int J, int nI, int nJ) {
-  const BandPattern* p = pattern();
-  const bool held = p != nullptr && p->first.size() == static_cast<std::size_t>(m.NEQ) + 1;
-  if (held && J > I - m.MB && J < I + m.MB) return p->join(I, J);
-  return joinElem(m, nI, nJ);
-}
-
 }  // namespace
 
-int joinOf(const Model& m, int I, int J) { return joining(m, I, J, m.EQMAP(I, 1), m.EQMAP(J, 1)); }
+void makeTerms(const Model& m, unsigned sets, EntryTerms& t) {
+  t.made = 0;
+  if (sets & STIFF_TERMS) makeStiffness(m, m.STATES, true, t.stiff[CURRENT]);
+  if (sets & STIFF0_TERMS) makeStiffness(m, m.STATES0, false, t.stiff[STEP0]);
+  if (sets & MASS_TERMS) makeMasses(m, t);
+  t.made = sets & (MASS_TERMS | STIFF_TERMS | STIFF0_TERMS);
+}
 
 EntryPlace entryPlace(const Model& m, int I, int J) {
   EntryPlace q = entryPlace(m, I, J, 0);
-  if (q.nI != q.nJ) q.e = joining(m, I, J, q.nI, q.nJ);
+  if (q.nI != q.nJ) q.e = joinElem(m, q.nI, q.nJ);
   return q;
 }
 
-REAL massAt(const Model& m, const EntryPlace& q) {
-  return massEntry(m, q, [&] { return q.e; });
+REAL massAt(const Model& m, const EntryPlace& q, const EntryTerms* t) {
+  return massEntry(m, q, t, [&] { return q.e; });
 }
 
-REAL stiffAt(const Model& m, const EntryPlace& q) { return stiffEntry(m, CURRENT, q); }
+REAL stiffAt(const Model& m, const EntryPlace& q, const EntryTerms* t) { return stiffEntry(m, CURRENT, q, t); }
 
-REAL stiff0At(const Model& m, const EntryPlace& q) { return stiffEntry(m, STEP0, q); }
+REAL stiff0At(const Model& m, const EntryPlace& q, const EntryTerms* t) { return stiffEntry(m, STEP0, q, t); }
 
 REAL MASSIJ(const int& I, const int& J) {
   const Model& m = M();
   const EntryPlace q = entryPlace(m, I, J, 0);
-  return massEntry(m, q, [&] { return joining(m, I, J, q.nI, q.nJ); });
+  return massEntry(m, q, nullptr, [&] { return joinElem(m, q.nI, q.nJ); });
 }
 
 REAL STIFFIJ(const int& I, const int& J) {
@@ -220,14 +183,6 @@ REAL STIFFIJ(const int& I, const int& J) {
 REAL STIFF0IJ(const int& I, const int& J) {
   const Model& m = M();
   return stiff0At(m, entryPlace(m, I, J));
-}
-
-EntryTermsScope::EntryTermsScope() { ++kept.scopes; }
-
-EntryTermsScope::~EntryTermsScope() {
-  if (--kept.scopes > 0) return;
-  kept.made[CURRENT] = kept.made[STEP0] = false;
-  kept.massMade = false;
 }
 
 }  // namespace analysis

@@ -1,6 +1,8 @@
 // Mass and stiffness entries, computed on demand for a pair of equation
 // numbers from the shared model; no matrix is ever stored.
 #pragma once
+#include <vector>
+
 #include "model/model.h"
 
 namespace analysis {
@@ -20,35 +22,41 @@ float STIFF0IJ(const int& I, const int& J);
 struct EntryPlace {
   int nI, dI, nJ, dJ, e;
 };
-// The place of (I, J); the joining element from the loading case's pattern
-// within the band, else by the incidence scan.
+// The place of (I, J), its joining element found by the incidence scan.
 EntryPlace entryPlace(const model::Model& m, int I, int J);
-// The joining element of the two different nodes of the equations I and J,
-// found as for entryPlace.
-int joinOf(const model::Model& m, int I, int J);
 // The place of (I, J) whose joining element e the caller knows.
 inline EntryPlace entryPlace(const model::Model& m, int I, int J, int e) {
   return {m.EQMAP(I, 1), m.EQMAP(I, 2), m.EQMAP(J, 1), m.EQMAP(J, 2), e};
 }
-// MASSIJ, STIFFIJ and STIFF0IJ at a place.
-float massAt(const model::Model& m, const EntryPlace& q);
-float stiffAt(const model::Model& m, const EntryPlace& q);
-float stiff0At(const model::Model& m, const EntryPlace& q);
 
-// While a scope stands, the element terms of the stiffness entries (from
-// STATES and from STATES0, each set made at the first entry that needs it)
-// and the masses are kept, each evaluated once; the entries are then formed
-// from the kept terms with the same single-precision sums, so that they have
-// the same bits as the entries evaluated one by one. The states, the
-// geometry and the mass model must stand while a scope does: it spans one
-// assembly (a factorisation, a dump, a right-hand side), never a change of
-// state. The entries of a scope are asked for on one thread.
-class EntryTermsScope {
- public:
-  EntryTermsScope();
-  ~EntryTermsScope();
-  EntryTermsScope(const EntryTermsScope&) = delete;
-  EntryTermsScope& operator=(const EntryTermsScope&) = delete;
+// The element terms of the entries, evaluated once for the length of an
+// assembly (Assembly keeps them): by set, the stiffness terms of the current
+// states (off-diagonal blocks by element, diagonal blocks by node with the
+// supports taken off) and of the step-0 states, and the masses. The entries
+// formed from them take the same single-precision sums as those evaluated
+// one by one, so that they have the same bits.
+enum TermSets : unsigned { MASS_TERMS = 1, STIFF_TERMS = 2, STIFF0_TERMS = 4 };
+struct EntryTerms {
+  static constexpr int PAIRS = 6;  // the direction pairs of a symmetric term
+  struct Pairs {
+    model::REAL t[PAIRS];
+  };
+  struct Stiffness {
+    std::vector<Pairs> elem;  // by element, [0] unused; negated, +0 when broken
+    std::vector<Pairs> node;  // by node, [0] unused
+  };
+  unsigned made = 0;       // the TermSets made
+  Stiffness stiff[2];      // from STATES, from STATES0
+  std::vector<model::REAL> mass6;     // the distributed mass an element shares with its other node, by element
+  std::vector<model::REAL> nodeMass;  // the diagonal mass, by node
 };
+// Makes the sets `sets` of t from the shared model, the others left out.
+void makeTerms(const model::Model& m, unsigned sets, EntryTerms& t);
+
+// MASSIJ, STIFFIJ and STIFF0IJ at a place: from the sets of `t` made, else
+// evaluated.
+float massAt(const model::Model& m, const EntryPlace& q, const EntryTerms* t = nullptr);
+float stiffAt(const model::Model& m, const EntryPlace& q, const EntryTerms* t = nullptr);
+float stiff0At(const model::Model& m, const EntryPlace& q, const EntryTerms* t = nullptr);
 
 }  // namespace analysis

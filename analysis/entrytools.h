@@ -42,14 +42,6 @@ inline int joinElem(const Model& m, int nI, int nJ) {
   return 0;
 }
 
-// Nodes and directions of the equations I and J.
-struct EqPair {
-  int nI, dI, nJ, dJ;
-};
-inline EqPair eqPair(const Model& m, int I, int J) {
-  return {m.EQMAP(I, 1), m.EQMAP(I, 2), m.EQMAP(J, 1), m.EQMAP(J, 2)};
-}
-
 // Single-precision sum, in slot order, of term(e) over the elements in the
 // incidence list of node n; a term that does not count returns +0.
 template <typename Term>

@@ -5,6 +5,8 @@
 
 namespace analysis {
 
-void MATDUMP();
+class Assembly;
+
+void MATDUMP(Assembly& a);
 
 }  // namespace analysis

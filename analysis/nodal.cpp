@@ -3,6 +3,7 @@
 // ones.
 #include "analysis/nodal.h"
 
+#include "analysis/assembly.h"
 #include "analysis/damping.h"
 #include "analysis/entrytools.h"
 
@@ -91,23 +92,20 @@ void AEROFORCE(const int& KREC, const int& NODE, REAL* F) {
   for (int k = 0; k < n; ++k) F[k] = F[k] * 0.5f;
 }
 
-REAL RAYLFORCE(const int& KREC, const int& Q) {
+REAL RAYLFORCE(const int& KREC, const int& Q, const Assembly& a) {
   const Model& m = M();
   const int step = motionStep(m, KREC);
-  const int j0 = Q - m.MB + 1 > 1 ? Q - m.MB + 1 : 1;
-  const int j1 = Q + m.MB - 1 < m.NEQ ? Q + m.MB - 1 : m.NEQ;
   REAL V[MAXDIR];
   int read = 0;
   REAL sum = 0.0f;
-  for (int j = j0; j <= j1; ++j) {
-    const int nj = m.EQMAP(j, 1);
-    if (nj != read) {
-      readVelocity(step, nj, V);
-      read = nj;
+  a.forRow(Q, nullptr, [&](int, const EntryPlace& at) {
+    if (at.nJ != read) {
+      readVelocity(step, at.nJ, V);
+      read = at.nJ;
     }
-    const double term = dbl(V[m.EQMAP(j, 2) - 1]) * dbl(RAYLCIJ(Q, j));
+    const double term = dbl(V[at.dJ - 1]) * dbl(a.rayl(at));
     sum = static_cast<REAL>(dbl(sum) + term);
-  }
+  });
   return sum;
 }
 

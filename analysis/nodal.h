@@ -5,6 +5,8 @@
 
 namespace analysis {
 
+class Assembly;
+
 // Internal force of equation Q: the sum of +-CHORD(d)*NAX over the elements
 // of its node (+ in the odd incidence slots, - in the even ones).
 float INTFORCE(const int& Q);
@@ -15,8 +17,9 @@ void INTFORCES(const int& NODE, float* F);
 void STRFORCE(const int& KREC, const int& NODE, float* F);
 // F = drag force vector at NODE from its velocity of the step.
 void AEROFORCE(const int& KREC, const int& NODE, float* F);
-// Row Q of the Rayleigh damping matrix times the velocities of the step.
-float RAYLFORCE(const int& KREC, const int& Q);
+// Row Q of the Rayleigh damping matrix times the velocities of the step, the
+// entries at the places of `a`.
+float RAYLFORCE(const int& KREC, const int& Q, const Assembly& a);
 
 // OUT = projection of V on the direction of D, D of length L.
 void AXISPROJ(float* OUT, const float* D, const float* V, const float& L);

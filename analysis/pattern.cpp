@@ -1,7 +1,6 @@
 #include "analysis/pattern.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "analysis/entrytools.h"
 #include "model/model.h"
@@ -9,11 +8,6 @@
 namespace analysis {
 
 namespace {
-
-std::unique_ptr<BandPattern>& held() {
-  static std::unique_ptr<BandPattern> p;
-  return p;
-}
 
 // The equations of every node, by node.
 std::vector<std::vector<int>> nodeEquations(const model::Model& m) {
@@ -48,15 +42,14 @@ void joins(const model::Model& m, int I, const int* J, const int* end, BandPatte
   const int nI = m.EQMAP(I, 1);
   for (; J != end; ++J) {
     const int nJ = m.EQMAP(*J, 1);
-    p.rowJoin.push_back(nI == nJ ? 0 : joinElem(m, nI, nJ));
+    p.joins.push_back(nI == nJ ? 0 : joinElem(m, nI, nJ));
     p.colJoin.push_back(nI == nJ ? 0 : joinElem(m, nJ, nI));
   }
 }
 
 }  // namespace
 
-void makePattern() {
-  const auto& m = model::M();
+BandPattern makePattern(const model::Model& m) {
   const auto eqs = nodeEquations(m);
   // Both ways, so that a pair stands whichever node's list names the element.
   std::vector<std::vector<int>> lists(static_cast<std::size_t>(std::max(m.NEQ, 0)) + 1);
@@ -68,31 +61,27 @@ void makePattern() {
       lists[static_cast<std::size_t>(J)].push_back(I);
     }
   }
-  auto p = std::make_unique<BandPattern>();
-  p->first.push_back(0);
+  BandPattern p;
+  p.first.push_back(0);
   for (int I = 1; I <= m.NEQ; ++I) {
     auto& l = lists[static_cast<std::size_t>(I)];
     std::sort(l.begin(), l.end());
     l.erase(std::unique(l.begin(), l.end()), l.end());
-    p->eqs.insert(p->eqs.end(), l.begin(), l.end());
-    p->first.push_back(static_cast<int>(p->eqs.size()));
-    joins(m, I, l.data(), l.data() + l.size(), *p);
-    if (p->zeroRow != 0) continue;
+    p.eqs.insert(p.eqs.end(), l.begin(), l.end());
+    p.first.push_back(static_cast<int>(p.eqs.size()));
+    joins(m, I, l.data(), l.data() + l.size(), p);
+    if (p.zeroRow != 0) continue;
     int c = I;  // the first place of row I's upper band that is no neighbour
     for (int J : l)
       if (J == c) ++c;
-    if (c <= std::min(m.NEQ, I + m.MB - 1)) p->zeroRow = I, p->zeroCol = c;
+    if (c <= std::min(m.NEQ, I + m.MB - 1)) p.zeroRow = I, p.zeroCol = c;
   }
-  held() = std::move(p);
+  return p;
 }
 
 int BandPattern::join(int I, int J) const {
   const int* j = std::lower_bound(begin(I), end(I), J);
-  return j != end(I) && *j == J ? rowJoin[place(j)] : 0;
+  return j != end(I) && *j == J ? joinAt(j) : 0;
 }
-
-void dropPattern() { held().reset(); }
-
-const BandPattern* pattern() { return held().get(); }
 
 }  // namespace analysis

@@ -5,30 +5,39 @@
 // pattern is made once per loading case, with the joining element of every
 // place; the entries themselves are evaluated at every assembly.
 #pragma once
-#include <cmath>
 #include <vector>
+
+#include "model/model.h"
 
 namespace analysis {
 
-struct BandPattern {
-  // The neighbours of equation I (itself included), ascending, within the
-  // half bandwidth: eqs[first[I-1]] .. eqs[first[I]-1].
-  std::vector<int> first, eqs;
+// Some places of every row, ascending, each with the joining element of the
+// node of the row towards the node of the column (0 for one node or when no
+// element joins them): row I holds eqs[first[I-1]] .. eqs[first[I]-1].
+struct RowPlaces {
+  std::vector<int> first, eqs, joins;
   const int* begin(int I) const { return eqs.data() + first[static_cast<std::size_t>(I - 1)]; }
   const int* end(int I) const { return eqs.data() + first[static_cast<std::size_t>(I)]; }
+  // The joining element of the place j of a row.
+  int joinAt(const int* j) const { return joins[static_cast<std::size_t>(j - eqs.data())]; }
+};
+
+// The neighbours of every equation (itself included) within the half
+// bandwidth; `joins` are taken by the entries (I, J) of the rows.
+struct BandPattern : RowPlaces {
+  // For the place k, (I, J) with J = eqs[k]: the joining element of the node
+  // of J towards the node of I, taken by the entry (J, I).
+  std::vector<int> colJoin;
   // A band place that is no neighbour pair (row, col), row <= col; row 0
   // when every band place is one.
   int zeroRow = 0, zeroCol = 0;
-  // For the place k, (I, J) with J = eqs[k]: the joining element of the
-  // node of I towards the node of J (`rowJoin`, taken by the entry (I, J))
-  // and of the node of J towards the node of I (`colJoin`, taken by the
-  // entry (J, I)); 0 for one node or when no element joins them.
-  std::vector<int> rowJoin, colJoin;
-  std::size_t place(const int* j) const { return static_cast<std::size_t>(j - eqs.data()); }
   // Joining element of the entry (I, J) of the band (|I-J| < MB): 0 when J
   // is no neighbour of I.
   int join(int I, int J) const;
 };
+
+// The pattern of the model's equations.
+BandPattern makePattern(const model::Model& m);
 
 // The joining elements of the entries (r, c) of one column c after the
 // other, the rows of each column ascending, as the band factorisation takes
@@ -52,31 +61,6 @@ class ColumnJoins {
   const int* eqs_;
   const int* join_;
   int col_ = 0, k_ = 0, end_ = 0;
-};
-
-// The pattern of the model's equations; held until dropPattern.
-void makePattern();
-void dropPattern();
-// The pattern made for the loading case, nullptr outside one.
-const BandPattern* pattern();
-
-// The loading case's pattern when entry(row, col) gives +0 beyond it (its
-// value at one place there: all have one value, from the coefficients),
-// else nullptr.
-template <class Entry>
-const BandPattern* zeroElsewhere(const Entry& entry) {
-  const BandPattern* p = pattern();
-  if (p == nullptr || p->zeroRow == 0) return p;
-  const float z = entry(p->zeroRow, p->zeroCol);
-  return (z == 0.0f && !std::signbit(z)) ? p : nullptr;
-}
-
-// Makes the pattern for the length of a scope.
-struct PatternScope {
-  PatternScope() { makePattern(); }
-  ~PatternScope() { dropPattern(); }
-  PatternScope(const PatternScope&) = delete;
-  PatternScope& operator=(const PatternScope&) = delete;
 };
 
 }  // namespace analysis

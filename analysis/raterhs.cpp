@@ -2,13 +2,10 @@
 // a zero rate.
 #include "analysis/raterhs.h"
 
-#include <algorithm>
 #include <cmath>
 
-#include "analysis/damping.h"
-#include "analysis/entries.h"
+#include "analysis/assembly.h"
 #include "analysis/entrytools.h"
-#include "analysis/pattern.h"
 #include "analysis/steprhs.h"
 #include "model/steps.h"
 #include "model/workfiles.h"
@@ -38,77 +35,69 @@ void nodeRates(int n, int step, REAL t, REAL* PR, REAL* GR) {
   }
 }
 
-// Adds the terms of column j of equation q by the damping type to SK
+// Adds the terms of the place q of a row by the damping type to SK
 // (stiffness-like entries times the velocity vj) and SC (damping entries
 // times the acceleration aj).
-void addColumn(int q, int j, int kr, REAL vj, REAL aj, REAL& SK, REAL& SC) {
+void addColumn(const Assembly& a, const EntryPlace& q, int kr, REAL vj, REAL aj, REAL& SK, REAL& SC) {
   const auto& m = M();
   if (!m.LDAMP) {
-    SK = SK + STIFFIJ(q, j) * vj;
+    SK = SK + a.stiff(q) * vj;
   } else if (m.IDAMP == 1) {
-    SC = SC + RAYLCIJ(q, j) * aj;
-    SK = SK + STIFFIJ(q, j) * vj;
+    SC = SC + a.rayl(q) * aj;
+    SK = SK + a.stiff(q) * vj;
   } else if (m.IDAMP == 2) {
-    SC = SC + STRCIJ(q, j) * aj;
-    SK = SK + (STIFFIJ(q, j) + STRDKIJ(kr, q, j)) * vj;
+    SC = SC + strAt(m, q) * aj;
+    SK = SK + (a.stiff(q) + strDkAt(m, kr, q)) * vj;
   } else if (m.IDAMP == 3) {
-    SC = SC + AEROCIJ(kr, q, j) * aj;
-    SK = SK + (STIFFIJ(q, j) + AERODKIJ(kr, q, j)) * vj;
+    SC = SC + aeroAt(m, kr, q) * aj;
+    SK = SK + (a.stiff(q) + aeroDkAt(m, kr, q)) * vj;
   } else if (m.IDAMP == 4) {
-    SC = SC + (STRCIJ(q, j) + AEROCIJ(kr, q, j)) * aj;
-    SK = SK + ((STIFFIJ(q, j) + STRDKIJ(kr, q, j)) + AERODKIJ(kr, q, j)) * vj;
+    SC = SC + (strAt(m, q) + aeroAt(m, kr, q)) * aj;
+    SK = SK + ((a.stiff(q) + strDkAt(m, kr, q)) + aeroDkAt(m, kr, q)) * vj;
   }
 }
 
-// The loading case's pattern when the columns beyond it can be skipped:
-// their entries are zeros (those of the Rayleigh damping are its factors
-// times zeros) and every velocity and acceleration of the step is finite, so
-// that their terms are zeros, which leave a sum begun at +0 as it is. Else
-// nullptr: every column of the band counts.
-const BandPattern* skippable(int kr, const model::NodeStep& motion, const model::NodeStep& acc) {
+// The places the sums of a row take: the pattern's when the columns beyond
+// it may be left out, every velocity and acceleration of the step being
+// finite and the sums that a column beyond it adds with unit factors being
+// +0 (its entries are zeros; those of the Rayleigh damping are its factors
+// times zeros). Sums begun at +0 are never -0, so that adding zeros of
+// either sign leaves them as they are: the sums of the zero place are +0 as
+// soon as both are zeros.
+const RowPlaces* rowPlaces(const Assembly& a, int kr, const model::NodeStep& motion, const model::NodeStep& acc) {
   const auto& m = M();
-  const BandPattern* p = pattern();
-  if (p == nullptr) return nullptr;
-  if (p->zeroRow != 0) {
-    REAL SK = 0.0f, SC = 0.0f;
-    addColumn(p->zeroRow, p->zeroCol, kr, 1.0f, 1.0f, SK, SC);
-    if (!(SK == 0.0f && SC == 0.0f)) return nullptr;
-  }
-  for (int n = 1; n <= m.NN; ++n) {
-    if (m.NODES(n).FIXED) continue;
-    const REAL* v = motion.node(n) + m.NGL;
-    for (int d = 0; d < m.NGL; ++d)
-      if (!std::isfinite(v[d]) || (m.LDAMP && !std::isfinite(acc.node(n)[d]))) return nullptr;
-  }
-  return p;
+  const bool finite = finiteFree(motion, m.NGL) && (!m.LDAMP || finiteFree(acc, 0));
+  return a.leaveOutBeyond(
+      [&](int r, int c) {
+        REAL SK = 0.0f, SC = 0.0f;
+        addColumn(a, a.place(r, c), kr, 1.0f, 1.0f, SK, SC);
+        return std::fabs(SK) + std::fabs(SC);
+      },
+      finite);
 }
 
 // SK and SC of equation q with the motion of a step (`motion`, and `acc`
-// when there is damping), over the columns of `places` or, without it, of
-// the whole band.
-void rowSums(int q, int kr, const BandPattern* places, const model::NodeStep& motion, const model::NodeStep& acc,
-             REAL& SK, REAL& SC) {
+// when there is damping), over the places `rows` or, without them, the
+// whole band.
+void rowSums(const Assembly& a, int q, int kr, const RowPlaces* rows, const model::NodeStep& motion,
+             const model::NodeStep& acc, REAL& SK, REAL& SC) {
   const auto& m = M();
   SK = 0.0f;
   SC = 0.0f;
-  const auto add = [&](int j) {
-    const int nj = m.EQMAP(j, 1), dj = m.EQMAP(j, 2);
-    addColumn(q, j, kr, motion.node(nj)[m.NGL + dj - 1], m.LDAMP ? acc.node(nj)[dj - 1] : 0.0f, SK, SC);
-  };
-  if (places != nullptr) {
-    for (const int* j = places->begin(q); j != places->end(q); ++j) add(*j);
-    return;
-  }
-  for (int j = std::max(1, q - m.MB + 1); j <= std::min(m.NEQ, q + m.MB - 1); ++j) add(j);
+  a.forRow(q, rows, [&](int, const EntryPlace& at) {
+    const REAL vj = motion.node(at.nJ)[m.NGL + at.dJ - 1];
+    addColumn(a, at, kr, vj, m.LDAMP ? acc.node(at.nJ)[at.dJ - 1] : 0.0f, SK, SC);
+  });
 }
 
-void rateRhs(int step, int kr, REAL t, Vec1<REAL>& RHS) {
+void rateRhs(int step, int kr, REAL t, Vec1<REAL>& RHS, Assembly& a) {
   const auto& m = M();
-  const EntryTermsScope terms;  // the states stand while the sums are formed
-  model::NodeStep motion, acc;   // the step's records, read once for every row
+  // The states stand while the sums are formed.
+  a.computeTerms(STIFF_TERMS | (m.LDAMP && m.IDAMP == 1 ? raylTerms(m) : 0u));
+  model::NodeStep motion, acc;  // the step's records, read once for every row
   model::readMotionStep(step, motion);
   if (m.LDAMP) model::readAccStep(step, acc);
-  const BandPattern* places = skippable(kr, motion, acc);
+  const RowPlaces* rows = rowPlaces(a, kr, motion, acc);
   RHS.fill(0.0f);
   REAL PR[MAXDIR] = {0.0f, 0.0f, 0.0f}, GR[MAXDIR] = {0.0f, 0.0f, 0.0f};
   for (int n = 1; n <= m.NN; ++n) {
@@ -119,21 +108,22 @@ void rateRhs(int step, int kr, REAL t, Vec1<REAL>& RHS) {
       if (m.RESTR(n, d) != 0) continue;
       const int q = node.IEQ(d);
       REAL SK, SC;
-      rowSums(q, kr, places, motion, acc, SK, SC);
+      rowSums(a, q, kr, rows, motion, acc, SK, SC);
       RHS(q) = (PR[d - 1] - SK) - SC;
       // The ground acceleration moves the node's mass under the mass model.
       if (m.KOD < 0) RHS(q) = RHS(q) - groundMass(n) * GR[d - 1];
     }
   }
+  a.freeTerms();
 }
 
 }  // namespace
 
-void RATERHS0(Vec1<float>& RHS) { rateRhs(0, 0, 0.0f, RHS); }
+void RATERHS0(Vec1<float>& RHS, Assembly& a) { rateRhs(0, 0, 0.0f, RHS, a); }
 
-void RATERHS(Vec1<float>& RHS) {
+void RATERHS(Vec1<float>& RHS, Assembly& a) {
   const auto& m = M();
-  rateRhs(m.IDT, 1, model::stepTime(m.IDT), RHS);
+  rateRhs(m.IDT, 1, model::stepTime(m.IDT), RHS, a);
 }
 
 }  // namespace analysis

@@ -7,7 +7,11 @@
 
 namespace analysis {
 
-void RATERHS0(model::Vec1<float>& RHS);  // with the motion of step 0, at time 0
-void RATERHS(model::Vec1<float>& RHS);   // with the motion of step IDT, at IDT*DT
+class Assembly;
+
+// The sums over the band take the places of the pattern of `a` where those
+// beyond it may be left out.
+void RATERHS0(model::Vec1<float>& RHS, Assembly& a);  // with the motion of step 0, at time 0
+void RATERHS(model::Vec1<float>& RHS, Assembly& a);   // with the motion of step IDT, at IDT*DT
 
 }  // namespace analysis

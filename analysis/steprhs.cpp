@@ -7,16 +7,11 @@
 // term, and the step-0 solution is the relative acceleration as it stands.
 #include "analysis/steprhs.h"
 
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
-#include "analysis/entries.h"
+#include "analysis/assembly.h"
 #include "analysis/entrytools.h"
 #include "analysis/loadvec.h"
 #include "analysis/nodal.h"
 #include "analysis/nodemass.h"
-#include "analysis/pattern.h"
 #include "model/workfiles.h"
 
 namespace analysis {
@@ -40,93 +35,34 @@ void dampingForce(int KREC, int n, REAL* FD) {
   }
 }
 
-REAL minusDamping(int KREC, int q, REAL r, const REAL* FD, int d) {
+REAL minusDamping(int KREC, int q, REAL r, const REAL* FD, int d, const Assembly& a) {
   const int idamp = M().IDAMP;
-  if (idamp == 1) return r - RAYLFORCE(KREC, q);
+  if (idamp == 1) return r - RAYLFORCE(KREC, q, a);
   if (idamp >= 2 && idamp <= 4) return r - FD[d - 1];
   return r;
 }
 
-// True when every acceleration of the free nodes in `acc` is finite.
-bool finiteAccelerations(const model::NodeStep& acc) {
-  const auto& m = M();
-  for (int n = 1; n <= m.NN; ++n) {
-    if (m.NODES(n).FIXED) continue;
-    const REAL* a = acc.node(n);
-    for (int d = 0; d < m.NGL; ++d)
-      if (!std::isfinite(a[d])) return false;
-  }
-  return true;
-}
-
-// The places of the loading case's pattern, row by row, whose mass entry
-// is not zero (of either sign), with their joining elements; made at the
-// first sum of a scope that takes the pattern, dropped with the scope.
-struct MassPlaces {
-  int scopes = 0;
-  bool made = false;
-  std::vector<std::size_t> first;  // row q: eqs[first[q-1]] .. eqs[first[q]-1]
-  std::vector<int> eqs, joins;
-};
-MassPlaces& massPlaces() {
-  static MassPlaces k;
-  return k;
-}
-
-void makeMassPlaces(const Model& m, const BandPattern& p, MassPlaces& k) {
-  k.first.assign(1, 0);
-  k.eqs.clear();
-  k.joins.clear();
-  for (int q = 1; q <= m.NEQ; ++q) {
-    const int dq = m.EQMAP(q, 2);
-    for (const int* j = p.begin(q); j != p.end(q); ++j) {
-      const int e = p.rowJoin[p.place(j)];
-      if (m.EQMAP(*j, 2) != dq || massAt(m, entryPlace(m, q, *j, e)) == 0.0f) continue;
-      k.eqs.push_back(*j);
-      k.joins.push_back(e);
-    }
-    k.first.push_back(k.eqs.size());
-  }
-  k.made = true;
-}
-
-// The kept places of the pattern `p`, nullptr outside every scope.
-const MassPlaces* keptMassPlaces(const Model& m, const BandPattern& p) {
-  MassPlaces& k = massPlaces();
-  if (k.scopes == 0) return nullptr;
-  if (!k.made) makeMassPlaces(m, p, k);
-  return &k;
-}
-
 // Row q of the mass matrix times the accelerations `acc` of a step, in
-// double. Masses couple only equal directions: the entries of the other
-// directions are exact zeros, whose products would leave the sum as it is.
-// So are the entries beyond the loading case's pattern (`places`), skipped
-// while the accelerations are finite (a zero times an infinite one is not a
-// number); within it the entries take the joining elements it holds. The
-// places of zero mass that `kept` leaves out add a zero each: the sum, which
-// starts at +0, is never -0, so that adding a zero of either sign leaves it
-// as it is.
-double inertia(const Model& m, int q, const model::NodeStep& acc, const BandPattern* places, const MassPlaces* kept) {
+// double, over the places `rows` (every column of the band without them).
+// Masses couple only equal directions: the entries of the other directions
+// are exact zeros, whose products would leave the sum as it is. The places
+// of zero mass that the places of nonzero mass leave out add a zero each:
+// the sum, which starts at +0, is never -0, so that adding a zero of either
+// sign leaves it as it is.
+double inertia(const Model& m, int q, const model::NodeStep& acc, const Assembly& a, const RowPlaces* rows) {
   const int dq = m.EQMAP(q, 2);
   double S = 0.0;
-  const auto add = [&](int j, int e) {
-    const EntryPlace at = entryPlace(m, q, j, e);
-    S = S + dbl(massAt(m, at)) * dbl(acc.node(at.nJ)[dq - 1]);
-  };
-  if (kept != nullptr) {
-    const auto row = static_cast<std::size_t>(q);
-    for (std::size_t k = kept->first[row - 1]; k < kept->first[row]; ++k) add(kept->eqs[k], kept->joins[k]);
-    return S;
-  }
-  if (places != nullptr) {
-    for (const int* j = places->begin(q); j != places->end(q); ++j)
-      if (m.EQMAP(*j, 2) == dq) add(*j, places->rowJoin[places->place(j)]);
-    return S;
-  }
-  for (int j = std::max(1, q - m.MB + 1); j <= std::min(m.NEQ, q + m.MB - 1); ++j)
-    if (m.EQMAP(j, 2) == dq) S = S + dbl(MASSIJ(q, j)) * dbl(acc.node(m.EQMAP(j, 1))[dq - 1]);
+  a.forRow(q, rows, [&](int, const EntryPlace& at) {
+    if (at.dJ == dq) S = S + dbl(a.mass(at)) * dbl(acc.node(at.nJ)[dq - 1]);
+  });
   return S;
+}
+
+// The places the inertia sums of a step take: those of nonzero mass, or the
+// pattern's, when the places beyond the pattern may be left out.
+const RowPlaces* inertiaPlaces(const Assembly& a, const model::NodeStep& acc) {
+  const RowPlaces* p = a.leaveOutBeyond([&](int r, int c) { return a.mass(a.place(r, c)); }, finiteFree(acc, 0));
+  return p != nullptr && a.massPlaces() != nullptr ? a.massPlaces() : p;
 }
 
 // Load of direction NGL with the weight of node n during the steps. Under
@@ -152,14 +88,13 @@ int inertiaStep(const Model& m, int KREC) { return m.METHOD == 1 ? m.IDT : m.IDT
 
 // The support term takes the displacements of the step itself, on the first
 // pass those that the predictor wrote.
-void stepEquations(int KREC, Vec1<REAL>& RHS) {
+void stepEquations(int KREC, Vec1<REAL>& RHS, Assembly& a) {
   const auto& m = M();
   model::NodeStep acc;  // the accelerations of the step, read once for every row
   model::readAccStep(inertiaStep(m, KREC), acc);
-  const EntryTermsScope terms;  // the masses stand while the sums are formed
-  const BandPattern* places = zeroElsewhere([](int r, int c) { return MASSIJ(r, c); });
-  if (places != nullptr && !finiteAccelerations(acc)) places = nullptr;
-  const MassPlaces* kept = places != nullptr ? keptMassPlaces(m, *places) : nullptr;
+  // The masses (and the Rayleigh terms) stand while the sums are formed.
+  a.computeTerms(MASS_TERMS | (m.IDAMP == 1 ? raylTerms(m) : 0u));
+  const RowPlaces* rows = inertiaPlaces(a, acc);
   REAL P[MAXDIR], PN[MAXDIR], FD[MAXDIR], FI[MAXDIR], u[MAXDIR], v[MAXDIR];
   for (int n = 1; n <= m.NN; ++n) {
     const auto& node = m.NODES(n);
@@ -171,20 +106,21 @@ void stepEquations(int KREC, Vec1<REAL>& RHS) {
     for (int d = 1; d <= m.NGL; ++d) {
       if (m.RESTR(n, d) != 0) continue;
       const int q = node.IEQ(d);
-      const double S = inertia(m, q, acc, places, kept);
+      const double S = inertia(m, q, acc, a, rows);
       if (d == m.NGL) P[d - 1] = withWeight(n, P[d - 1]);
       REAL r = static_cast<REAL>(static_cast<double>(P[d - 1]) - S - static_cast<double>(FI[d - 1]));
-      r = minusDamping(KREC, q, r, FD, d);
+      r = minusDamping(KREC, q, r, FD, d, a);
       if (node.ELSUP) r = plusSupport(r, u[d - 1], node.KEL(d));
       if (m.KOD < 0) r = r - groundMass(n) * m.AG(d);
       RHS(q) = r;
     }
   }
+  a.freeTerms();
 }
 
 // The mass equations of step 0: no inertia; the internal forces are those of
 // the step-0 states, and a support term enters when the case starts displaced.
-void initialEquations(int KREC, Vec1<REAL>& RHS) {
+void initialEquations(int KREC, Vec1<REAL>& RHS, const Assembly& a) {
   const auto& m = M();
   const bool displaced = displacedStart();
   REAL P[MAXDIR], PN[MAXDIR], FD[MAXDIR], FI[MAXDIR], u[MAXDIR], v[MAXDIR];
@@ -201,7 +137,7 @@ void initialEquations(int KREC, Vec1<REAL>& RHS) {
       if (m.RESTR(n, d) != 0) continue;
       const int q = node.IEQ(d);
       REAL r = P[d - 1] - FI[d - 1];
-      r = minusDamping(KREC, q, r, FD, d);
+      r = minusDamping(KREC, q, r, FD, d, a);
       if (support) r = plusSupport(r, u[d - 1], node.KEL(d));
       if (m.KOD < 0) r = r - groundMass(n) * m.AG0(d);
       RHS(q) = r;
@@ -210,13 +146,6 @@ void initialEquations(int KREC, Vec1<REAL>& RHS) {
 }
 
 }  // namespace
-
-MassPlacesScope::MassPlacesScope() { ++massPlaces().scopes; }
-
-MassPlacesScope::~MassPlacesScope() {
-  MassPlaces& k = massPlaces();
-  if (--k.scopes == 0) k.made = false;
-}
 
 bool displacedStart() {
   const auto& m = M();
@@ -237,14 +166,14 @@ float groundMass(int n) {
   return NODEMASS(n) + m.NODES(n).CMASS;
 }
 
-void STEPRHS(const int& KREC, Vec1<float>& RHS) {
+void STEPRHS(const int& KREC, Vec1<float>& RHS, Assembly& a) {
   RHS.fill(0.0f);
   if (M().IDT == 0) {
-    initialEquations(KREC, RHS);
+    initialEquations(KREC, RHS, a);
     return;
   }
   if (KREC == 0) LOADVEC();
-  stepEquations(KREC, RHS);
+  stepEquations(KREC, RHS, a);
 }
 
 }  // namespace analysis

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "analysis/assembly.h"
 #include "analysis/band.h"
 #include "analysis/casenotes.h"
 #include "analysis/dense.h"
@@ -14,7 +15,6 @@
 #include "analysis/entrytools.h"
 #include "analysis/integrate.h"
 #include "analysis/matdump.h"
-#include "analysis/pattern.h"
 #include "analysis/raterhs.h"
 #include "analysis/steprhs.h"
 #include "platform/platform.h"
@@ -105,7 +105,7 @@ bool averaging() {
 // those displacements and writes them over the "el.unf" records of step 0,
 // keeping the geometry's states in STATESG for the cases after it. False when
 // the case ends there (a rupture the user does not go on after).
-bool startStates(float& ESTATUS) {
+bool startStates(float& ESTATUS, const Assembly& a) {
   auto& m = M();
   const bool kept = m.STATESG.allocated();
   if (kept) {
@@ -116,37 +116,37 @@ bool startStates(float& ESTATUS) {
   }
   if (!displacedStart()) return true;
   if (!kept) model::keepStatesG();
-  ELEMSTATE(1, ESTATUS);
+  ELEMSTATE(1, ESTATUS, a);
   return ESTATUS != -1.0f;
 }
 
 // Step 0: accelerations (and rates) of the initial state, the dumps and the
 // progress range. False when the case ends at step 0.
-bool initialState(Arrays& A, float& STATUS, float& ESTATUS, Monitor& mon) {
+bool initialState(Arrays& A, Assembly& a, float& STATUS, float& ESTATUS, Monitor& mon) {
   auto& m = M();
   if (m.METHOD == 1) {
     model::openU3(fileio::Status::NEW);
     const REAL zero[MAXDIR] = {0.0f, 0.0f, 0.0f};
     for (int n = 1; n <= m.NN; ++n) model::writeRate(0, n, zero);
   }
-  if (!startStates(ESTATUS)) return false;
+  if (!startStates(ESTATUS, a)) return false;
   if (m.LDAMP)
     for (int e = 1; e <= m.NEL; ++e) m.STATES0(e) = m.STATES(e);
-  BANDFACT(0, STATUS, A.BAND);
+  BANDFACT(0, STATUS, A.BAND, a);
   if (STATUS < 0.0f) return false;
-  if (m.METHOD == 1) checkStability(A.BAND);
+  if (m.METHOD == 1) checkStability(A.BAND, a);
   if (averaging()) A.BAND0 = A.BAND;
-  STEPRHS(0, A.RHS);
+  STEPRHS(0, A.RHS, a);
   BANDSOLVE(A.RHS, A.BAND);
   // Under ground motion the solution is already the acceleration relative to
   // the ground (the ground force is in the right-hand side), stored as it is.
   writeStep0(A.RHS, [](int n, const REAL* w) { model::writeAcc(0, n, w); });
   if (m.METHOD == 1) {
-    RATERHS0(A.RHS);
+    RATERHS0(A.RHS, a);
     BANDSOLVE(A.RHS, A.BAND);
     writeStep0(A.RHS, [](int n, const REAL* w) { model::writeRate(0, n, w); });
   }
-  MATDUMP();
+  MATDUMP(a);
   mon.Maxrange = static_cast<int>(std::lround(m.TT / m.DT));
   platform::monitorRange(0, mon.Maxrange + 1);
   fileio::write(fileio::CON, {"Maxrange:", mon.Maxrange});
@@ -183,22 +183,22 @@ void updateMonitor(Monitor& mon) {
 
 // One equilibrium iteration: assembly, factorisation, residual, solution and
 // correction. False when the factorisation failed.
-bool iterate(Arrays& A, int ITER, int KREC, float& STATUS) {
+bool iterate(Arrays& A, Assembly& a, int ITER, int KREC, float& STATUS) {
   auto& m = M();
   if (!m.LDAMP || m.IDAMP == 1) {
-    BANDFACT(KREC, STATUS, A.BAND);
+    BANDFACT(KREC, STATUS, A.BAND, a);
     if (STATUS < 0.0f) return false;
-    STEPRHS(KREC, A.RHS);
+    STEPRHS(KREC, A.RHS, a);
     BANDSOLVE(A.RHS, A.BAND);
   } else {
-    FULLMAT(A.AFULL, KREC);
+    FULLMAT(A.AFULL, KREC, a);
     bool IERR = false;
     LUDECOMP(A.AFULL, m.NEQ, A.IPERM, IERR, m.IDT, m.LANGRO);
     if (IERR) {
       STATUS = -2.0f;
       return false;
     }
-    STEPRHS(KREC, A.RHS);
+    STEPRHS(KREC, A.RHS, a);
     LUSOLVE(A.AFULL, A.RHS, A.RHS, m.NEQ, A.IPERM);
   }
   if (m.METHOD == 0)
@@ -220,7 +220,7 @@ bool iterate(Arrays& A, int ITER, int KREC, float& STATUS) {
 
 // One step IDT: predictor, iterations, averaging, final element states.
 // False when the loading case ends here.
-bool step(Arrays& A, float& STATUS, float& ESTATUS, StepTally& tally) {
+bool step(Arrays& A, Assembly& a, float& STATUS, float& ESTATUS, StepTally& tally) {
   auto& m = M();
   int ITER = 0, KREC = 0;
   if (m.METHOD == 0)
@@ -229,39 +229,40 @@ bool step(Arrays& A, float& STATUS, float& ESTATUS, StepTally& tally) {
     PREDXK();
   // At the first step STATES still holds the states of step 0.
   if (m.IDT > 1) model::readStates(m.IDT - 1, m.STATES);
-  keepLawStarts();
-  ELEMSTATE(0, ESTATUS);
+  a.computeLawStarts();  // they hold for the calls of the step
+  ELEMSTATE(0, ESTATUS, a);
   if (ESTATUS == -1.0f) return false;
   for (;;) {
     ITER = ITER + 1;
-    if (!iterate(A, ITER, KREC, STATUS)) return false;
+    if (!iterate(A, a, ITER, KREC, STATUS)) return false;
     if (m.CORMAX <= m.EPS || ITER == m.LNIT) break;
-    ELEMSTATE(0, ESTATUS);
+    ELEMSTATE(0, ESTATUS, a);
     if (ESTATUS == -1.0f) return false;
     KREC = 1;
   }
   tally.count(ITER);
   if (averaging()) {
-    ELEMSTATE(0, ESTATUS);
+    ELEMSTATE(0, ESTATUS, a);
     if (ESTATUS == -1.0f) return false;
-    RATERHS(A.RHS);
+    RATERHS(A.RHS, a);
     BANDSOLVE(A.RHS, A.BAND0);
     AVERAGE(A.RHS);
   }
-  ELEMSTATE(1, ESTATUS);
+  ELEMSTATE(1, ESTATUS, a);
   return ESTATUS != -1.0f;
 }
 
-void run(Arrays& A, float& STATUS, float& ESTATUS, StepTally& tally) {
+void run(Arrays& A, Assembly& a, float& STATUS, float& ESTATUS, StepTally& tally) {
   auto& m = M();
   Monitor mon;
-  if (!initialState(A, STATUS, ESTATUS, mon)) return;
+  if (!initialState(A, a, STATUS, ESTATUS, mon)) return;
+  a.computeMassPlaces();  // the masses stand from here to the end of the case
   for (;;) {
     m.IDT = m.IDT + 1;
     if (m.IDT == 2 || m.IDT == 11) mon.TSTART = timeOfDay();
     if (!model::withinCase(m.IDT, m.TT)) return;
     platform::stopPoint();
-    if (!step(A, STATUS, ESTATUS, tally)) return;
+    if (!step(A, a, STATUS, ESTATUS, tally)) return;
     if (m.IDT % 10 == 0) updateMonitor(mon);
   }
 }
@@ -271,9 +272,8 @@ void run(Arrays& A, float& STATUS, float& ESTATUS, StepTally& tally) {
 void TIMELOOP(float& STATUS) {
   auto& m = M();
   monitorTitle();
-  const PatternScope places;
-  const MassPlacesScope masses;
-  const LawStartScope starts;
+  Assembly assembly;  // the kept state of the case's assemblies, freed on return
+  assembly.computePattern();
   Arrays A;
   A.RHS.allocate(m.NEQ, 0.0f);
   A.BAND.allocate(m.MB, m.NEQ, 0.0f);
@@ -287,7 +287,7 @@ void TIMELOOP(float& STATUS) {
   float ESTATUS = 0.0f;
   StepTally tally;
   try {
-    run(A, STATUS, ESTATUS, tally);
+    run(A, assembly, STATUS, ESTATUS, tally);
   } catch (platform::Stopped& stop) {
     stop.step = m.IDT;  // the run stops in this step
     throw;

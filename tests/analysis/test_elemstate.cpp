@@ -57,11 +57,13 @@ class ElemState : public EngineDir {
     const float X[2] = {ux, uy}, V[2] = {0.0f, 0.0f};
     model::writeMotion(step, node, X, V);
   }
-  static float run(int mode) {
+  // With the law starts of `starts` where it holds them.
+  float run(int mode) {
     float status = 99.0f;
-    analysis::ELEMSTATE(mode, status);
+    analysis::ELEMSTATE(mode, status, starts);
     return status;
   }
+  analysis::Assembly starts;
   std::vector<std::string> output() {
     fileio::close(2);
     return lines("out.rez");
@@ -116,7 +118,7 @@ TEST_F(ElemState, KeptStartsStandForTheRecordsOfThePreviousStep) {
   move(1, 2, 0.5f, 0.0f);
   EXPECT_EQ(run(1), 0.0f);
   M().IDT = 2;
-  analysis::keepLawStarts();
+  starts.computeLawStarts();
   model::STATEREC other = M().STATES(1);
   other.SIGREF = 0.0f;
   model::writeState(1, 1, other);
@@ -124,15 +126,15 @@ TEST_F(ElemState, KeptStartsStandForTheRecordsOfThePreviousStep) {
   const model::STATEREC& s = M().STATES(1);
   EXPECT_EQ(run(0), 0.0f);
   EXPECT_EQ(s.SIG, 16.0f);
-  analysis::dropLawStarts();
+  starts.freeLawStarts();
   EXPECT_EQ(run(0), 0.0f);
   EXPECT_EQ(s.SIG, 0.0f);
   M().IDT = 1;
-  analysis::keepLawStarts();  // holds step 0
+  starts.computeLawStarts();  // holds step 0
   M().IDT = 2;
   EXPECT_EQ(run(0), 0.0f);
   EXPECT_EQ(s.SIG, 0.0f);
-  analysis::dropLawStarts();
+  starts.freeLawStarts();
 }
 
 // Unloading at the end of a step keeps the reference point: the element

@@ -1,18 +1,17 @@
-// The entries of an assembly, formed from the element terms kept for its
-// length and the joining elements of the loading case's pattern, against the
-// entries evaluated one by one, bit for bit, and against hand values after
-// the states change.
+// The entries of an assembly, formed from the element terms it computes for
+// its length and the joining elements of the loading case's pattern, against
+// the entries evaluated one by one, bit for bit, and against hand values
+// after the states change.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <optional>
 #include <vector>
 
+#include "analysis/assembly.h"
 #include "analysis/damping.h"
 #include "analysis/entries.h"
-#include "analysis/pattern.h"
 #include "tests/analysis/twobar.h"
 
 namespace {
@@ -91,32 +90,35 @@ class Spatial : public EngineDir {
 
 // Every entry of the nine equations, both triangles: stiffness from STATES
 // and STATES0, mass under both distributed models, Rayleigh, and the
-// damping entries that take a joining element.
-// Under each mass model; with `keep`, each in a scope of kept terms (the
-// mass model stands while one does).
-std::vector<std::uint32_t> entries(bool keep, const std::function<EntryPlace(int, int)>& place) {
+// damping entries that take a joining element, at the places `place` gives
+// and by equation numbers. Under each mass model; with `keep`, from the
+// terms of every set that `a` computes (the mass model stands while they
+// hold).
+std::vector<std::uint32_t> entries(analysis::Assembly& a, bool keep,
+                                   const std::function<EntryPlace(int, int)>& place) {
   model::Model& m = M();
   std::vector<std::uint32_t> out;
   for (int imass : {0, 1, 2}) {
     m.IMASS = imass;
-    std::optional<analysis::EntryTermsScope> terms;
-    if (keep) terms.emplace();
+    if (keep) a.computeTerms(analysis::MASS_TERMS | analysis::STIFF_TERMS | analysis::STIFF0_TERMS);
     for (int c = 1; c <= m.NEQ; ++c)
       for (int r = 1; r <= m.NEQ; ++r) {
         const EntryPlace q = place(r, c);
-        for (float x : {analysis::stiffAt(m, q), analysis::stiff0At(m, q), analysis::massAt(m, q),
-                        analysis::raylAt(m, q), analysis::STIFFIJ(r, c), analysis::STIFF0IJ(r, c),
-                        analysis::MASSIJ(r, c), analysis::RAYLCIJ(r, c), analysis::STRCIJ(r, c),
-                        analysis::STRDKIJ(0, r, c), analysis::AERODKIJ(0, r, c)})
+        for (float x : {a.stiff(q), a.stiff0(q), a.mass(q), a.rayl(q), analysis::strAt(m, q),
+                        analysis::strDkAt(m, 0, q), analysis::aeroDkAt(m, 0, q), analysis::STIFFIJ(r, c),
+                        analysis::STIFF0IJ(r, c), analysis::MASSIJ(r, c), analysis::RAYLCIJ(r, c),
+                        analysis::STRCIJ(r, c), analysis::STRDKIJ(0, r, c), analysis::AERODKIJ(0, r, c)})
           out.push_back(bits(x));
       }
+    a.freeTerms();
   }
   return out;
 }
 
 // The entries evaluated one by one: no pattern and no kept terms.
 std::vector<std::uint32_t> evaluated() {
-  return entries(false, [](int r, int c) { return analysis::entryPlace(M(), r, c); });
+  analysis::Assembly none;
+  return entries(none, false, [](int r, int c) { return analysis::entryPlace(M(), r, c); });
 }
 
 struct Variant {
@@ -130,20 +132,22 @@ class KeptEntries : public Spatial, public ::testing::WithParamInterface<Variant
 TEST_P(KeptEntries, EqualTheEntriesEvaluatedOneByOne) {
   GetParam().change(M());
   const std::vector<std::uint32_t> want = evaluated();
-  const analysis::PatternScope places;
-  const analysis::BandPattern& p = *analysis::pattern();
+  analysis::Assembly a;
+  a.computePattern();
+  const analysis::BandPattern& p = *a.pattern();
   // Joining elements as the band factorisation takes them, column after column.
   analysis::ColumnJoins join(p);
-  EXPECT_EQ(entries(true, [&](int r, int c) { return analysis::entryPlace(M(), r, c, join(r, c)); }), want);
-  // Joining elements of the rows' places, as the dense assembly and the dumps take them.
+  EXPECT_EQ(entries(a, true, [&](int r, int c) { return analysis::entryPlace(M(), r, c, join(r, c)); }), want);
+  // Joining elements of the walks of the rows' places, as the dense assembly,
+  // the right-hand sides and the dumps take them.
   const auto rowJoin = [&](int r, int c) {
-    for (const int* j = p.begin(r); j != p.end(r); ++j)
-      if (*j == c) return p.rowJoin[p.place(j)];
-    return 0;
+    int e = 0;
+    a.forRow(r, &p, [&](int j, const EntryPlace& q) { e = j == c ? q.e : e; });
+    return e;
   };
-  EXPECT_EQ(entries(true, [&](int r, int c) { return analysis::entryPlace(M(), r, c, rowJoin(r, c)); }), want);
-  EXPECT_EQ(entries(true, [](int r, int c) { return analysis::entryPlace(M(), r, c); }), want);
-  EXPECT_EQ(evaluated(), want);  // the pattern alone
+  EXPECT_EQ(entries(a, true, [&](int r, int c) { return analysis::entryPlace(M(), r, c, rowJoin(r, c)); }), want);
+  EXPECT_EQ(entries(a, true, [&](int r, int c) { return a.place(r, c); }), want);
+  EXPECT_EQ(entries(a, false, [&](int r, int c) { return a.place(r, c); }), want);  // the pattern alone
 }
 
 const float NaN = std::numeric_limits<float>::quiet_NaN();
@@ -182,25 +186,27 @@ using KeptTerms = TwoBar;
 
 // Element terms as in the entries' tests: element 1: 25, 0, 2; element 2:
 // 2.57, 2.76, 4.18; element 3: 4.98, 5.64, 8.27 (pairs XX, XY, YY).
-TEST_F(KeptTerms, FollowTheStatesFromScopeToScope) {
+TEST_F(KeptTerms, FollowTheStatesFromAssemblyToAssembly) {
   model::Model& m = M();
-  const analysis::PatternScope places;
-  {
-    const analysis::EntryTermsScope terms;
-    EXPECT_TRUE(near(analysis::STIFFIJ(1, 1), 32.55));
-    EXPECT_TRUE(near(analysis::STIFF0IJ(3, 3), 7.55));
-    EXPECT_TRUE(near(analysis::STIFFIJ(3, 3), 0.55));
-  }
+  analysis::Assembly a;
+  a.computePattern();
+  const auto stiff = [&](int r, int c) { return a.stiff(a.place(r, c)); };
+  const auto stiff0 = [&](int r, int c) { return a.stiff0(a.place(r, c)); };
+  const unsigned both = analysis::STIFF_TERMS | analysis::STIFF0_TERMS;
+  a.computeTerms(both);
+  EXPECT_TRUE(near(stiff(1, 1), 32.55));
+  EXPECT_TRUE(near(stiff0(3, 3), 7.55));
+  EXPECT_TRUE(near(stiff(3, 3), 0.55));
+  a.freeTerms();
   m.STATES(1).ET = 200.0f;  // element 1: (4 + (100 - 4))/2 = 50 in XX
   m.STATES(3).ISEG = -1;    // the joining element from node 3 breaks
-  EXPECT_TRUE(near(analysis::STIFFIJ(1, 1), 57.55 - 4.98));
-  {
-    const analysis::EntryTermsScope terms;
-    EXPECT_TRUE(near(analysis::STIFFIJ(1, 1), 57.55 - 4.98));
-    EXPECT_EQ(bits(analysis::STIFFIJ(3, 1)), bits(0.0f));
-    EXPECT_TRUE(near(analysis::STIFFIJ(1, 3), -2.57));
-    EXPECT_TRUE(near(analysis::STIFF0IJ(3, 1), -4.98));  // the step-0 states are intact
-  }
+  EXPECT_TRUE(near(stiff(1, 1), 57.55 - 4.98));
+  a.computeTerms(both);
+  EXPECT_TRUE(near(stiff(1, 1), 57.55 - 4.98));
+  EXPECT_EQ(bits(stiff(3, 1)), bits(0.0f));
+  EXPECT_TRUE(near(stiff(1, 3), -2.57));
+  EXPECT_TRUE(near(stiff0(3, 1), -4.98));  // the step-0 states are intact
+  a.freeTerms();
 }
 
 }  // namespace

@@ -213,7 +213,7 @@ TEST_F(LoadRate, RateIsTheSlopeOfTheLoadSegment) {
   for (int s = 1; s <= 32; ++s) {
     step(s);
     model::Vec1<float> rhs(4, 99.0f);
-    analysis::RATERHS(rhs);
+    analysis::RATERHS(rhs, none);
     const double node2 = s <= 10 ? -2e4 : s <= 20 ? 6e4 : 0.0;
     const double want[4] = {s <= 30 ? 1e5 : 0.0, 0.0, 0.0, node2};
     for (int q = 1; q <= 4; ++q) EXPECT_NEAR(rhs(q), want[q - 1], 1.0) << "step " << s << " eq " << q;

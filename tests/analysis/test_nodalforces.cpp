@@ -74,9 +74,9 @@ TEST_F(NodalForces, AxisProjection) {
 // its own X velocity to equation 3.
 TEST_F(NodalForces, RayleighForceReadsEachNodeOfTheBand) {
   M().alfa_d = 0.5f, M().beta_d = 0.1f;
-  EXPECT_TRUE(near(analysis::RAYLFORCE(0, 1), 2.0 * 0.84 + 1.0 * (0.5 / 3.0 - 0.257)));
+  EXPECT_TRUE(near(analysis::RAYLFORCE(0, 1, none), 2.0 * 0.84 + 1.0 * (0.5 / 3.0 - 0.257)));
   M().MB = 1;  // the diagonal alone: velocity 0 in X
-  EXPECT_EQ(analysis::RAYLFORCE(0, 1), 0.0f);
+  EXPECT_EQ(analysis::RAYLFORCE(0, 1, none), 0.0f);
 }
 
 // During a step the dashpot, drag and Rayleigh forces take the velocities of
@@ -96,7 +96,7 @@ TEST_F(NodalForces, DampingForcesTakeTheVelocitiesOfTheStep) {
     analysis::AEROFORCE(KREC, 2, FA);
     EXPECT_TRUE(near(FS[0], 3.0) && near(FS[1], 4.0)) << KREC;
     EXPECT_TRUE(near(FA[1], 0.5 * (4.0 * 2.0 + 0.864 * 2.0 + 0.864))) << KREC;
-    EXPECT_TRUE(near(analysis::RAYLFORCE(KREC, 1), 2.0 * 0.84 + 1.0 * (0.5 / 3.0 - 0.257))) << KREC;
+    EXPECT_TRUE(near(analysis::RAYLFORCE(KREC, 1, none), 2.0 * 0.84 + 1.0 * (0.5 / 3.0 - 0.257))) << KREC;
   }
 }
 

@@ -6,10 +6,9 @@
 
 #include <cmath>
 #include <limits>
-#include <optional>
 
+#include "analysis/assembly.h"
 #include "analysis/entries.h"
-#include "analysis/pattern.h"
 #include "analysis/raterhs.h"
 #include "analysis/steprhs.h"
 #include "tests/analysis/twobar.h"
@@ -71,17 +70,17 @@ TEST_F(Rhs, StepEquationsReadTheSelectedStep) {
     }
     m.IDT = c.IDT;
     model::Vec1<float> rhs(3, 99.0f);
-    analysis::STEPRHS(c.KREC, rhs);
+    analysis::STEPRHS(c.KREC, rhs, none);
     for (int q = 1; q <= 3; ++q)
       EXPECT_TRUE(near(rhs(q), want[q - 1])) << c.IDT << " " << c.METHOD << " eq " << q;
   }
 }
 
-// The places of nonzero mass kept in a loading case's scope are those of
-// that case: under IMASS 0 only the diagonal, under IMASS 2 also M(1,3) =
-// 1/3 and M(3,1) = 2/3. The inertia is the change of the right-hand side
-// between accelerations 0 and (1, 2, 3) of equations 1 to 3; in each case
-// the first sum makes the places and the second takes them.
+// The places of nonzero mass computed for a loading case are those of that
+// case: under IMASS 0 only the diagonal, under IMASS 2 also M(1,3) = 1/3 and
+// M(3,1) = 2/3. The inertia is the change of the right-hand side between
+// accelerations 0 and (1, 2, 3) of equations 1 to 3; both sums take the
+// places.
 TEST_F(Rhs, KeptMassPlacesAreThoseOfTheLoadingCase) {
   auto& m = M();
   m.KOD = 0, m.IDT = 1;
@@ -91,13 +90,14 @@ TEST_F(Rhs, KeptMassPlacesAreThoseOfTheLoadingCase) {
   } cases[] = {{0, {10.0, 20.0, 15.0}}, {2, {38.0 / 3.0 + 1.0, 76.0 / 3.0, 2.0 / 3.0 + 21.0}}};
   for (const auto& c : cases) {
     m.IMASS = c.IMASS;
-    const analysis::PatternScope places;
-    const analysis::MassPlacesScope kept;
+    analysis::Assembly a;
+    a.computePattern();
+    a.computeMassPlaces();
     model::Vec1<float> rest(3, 99.0f), moving(3, 99.0f);
     motion(1, 0.0f, 0.0f, 0.0f, 0.0f);
-    analysis::STEPRHS(1, rest);
+    analysis::STEPRHS(1, rest, a);
     motion(1, 1.0f, 2.0f, 3.0f, 0.0f);
-    analysis::STEPRHS(1, moving);
+    analysis::STEPRHS(1, moving, a);
     for (int q = 1; q <= 3; ++q)
       EXPECT_TRUE(near(rest(q) - moving(q), c.inertia[q - 1])) << "IMASS " << c.IMASS << " eq " << q;
   }
@@ -114,10 +114,10 @@ TEST_F(Rhs, InfiniteAccelerationBeyondThePatternGivesNotANumber) {
   motion(0, 1.0f, 2.0f, std::numeric_limits<float>::infinity(), 0.0f);
   for (int s = 1; s <= 2; ++s) motion(s, 0.0f, 0.0f, 0.0f, 0.0f);
   for (const bool withPattern : {false, true}) {
-    std::optional<analysis::PatternScope> places;
-    if (withPattern) places.emplace();
+    analysis::Assembly a;
+    if (withPattern) a.computePattern(), a.computeMassPlaces();
     model::Vec1<float> rhs(3, 99.0f);
-    analysis::STEPRHS(0, rhs);
+    analysis::STEPRHS(0, rhs, a);
     EXPECT_TRUE(std::isnan(rhs(1))) << withPattern;
     EXPECT_TRUE(std::isfinite(rhs(2))) << withPattern;
   }
@@ -132,7 +132,7 @@ TEST_F(Rhs, InitialEquationsHaveNoInertia) {
   for (const float u3x : {0.0f, 0.5f}) {
     motion(0, 50.0f, 60.0f, 70.0f, u3x);
     model::Vec1<float> rhs(3, 99.0f);
-    analysis::STEPRHS(0, rhs);
+    analysis::STEPRHS(0, rhs, none);
     EXPECT_TRUE(near(rhs(1), 1.0 + 2.0 - 10.0 * 1.0)) << u3x;
     EXPECT_TRUE(near(rhs(2), (2.0 - 20.0) + 8.0 - 10.0 * 0.5)) << u3x;
     EXPECT_TRUE(near(rhs(3), 0.5 - 6.0 - 5.0 * 1.0 + 7.0 * u3x)) << u3x;
@@ -155,7 +155,7 @@ TEST_F(Rhs, WeightIsTheMassOfTheMassModelTimesG) {
     for (int idt : {0, 1}) {
       m.IDT = idt;
       model::Vec1<float> rhs(3, 99.0f);
-      analysis::STEPRHS(1, rhs);
+      analysis::STEPRHS(1, rhs, none);
       EXPECT_TRUE(near(rhs(2), 10.0 - 2.0 * c.mass)) << "IMASS " << c.IMASS << " IDT " << idt;
     }
   }
@@ -188,7 +188,7 @@ TEST_F(Rhs, RateEquations) {
   for (const auto& c : cases) {
     m.KOD = c.KOD, m.TP = c.TP, m.TP0 = 0.0f;
     model::Vec1<float> rhs(3, 99.0f);
-    analysis::RATERHS0(rhs);
+    analysis::RATERHS0(rhs, none);
     for (int q = 1; q <= 3; ++q) EXPECT_TRUE(near(rhs(q), c.want[q - 1])) << c.KOD << " eq " << q;
   }
 }
@@ -206,13 +206,13 @@ TEST_F(Rhs, InfiniteVelocityBeyondThePatternGivesNotANumberRate) {
   const float z[2] = {0.0f, 0.0f}, v2[2] = {0.0f, 2.0f};
   model::writeMotion(0, 2, z, v2);
   for (const bool withPattern : {false, true}) {
-    std::optional<analysis::PatternScope> places;
-    if (withPattern) places.emplace();
+    analysis::Assembly a;
+    if (withPattern) a.computePattern();
     for (const float v3x : {std::numeric_limits<float>::infinity(), 1.0f}) {
       const float v3[2] = {v3x, 0.0f};
       model::writeMotion(0, 3, z, v3);
       model::Vec1<float> rhs(3, 99.0f);
-      analysis::RATERHS0(rhs);
+      analysis::RATERHS0(rhs, a);
       if (std::isinf(v3x)) {
         EXPECT_TRUE(std::isnan(rhs(1)) && std::isnan(rhs(2))) << withPattern;
       } else {

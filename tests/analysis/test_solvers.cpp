@@ -275,7 +275,7 @@ TEST_F(Solvers, MasslessLastEquationFailsWithTheReport) {
   massModel(2.0f, 0.0f);
   Mat2<float> band(2, 3);
   float status = 0.0f;
-  analysis::BANDFACT(0, status, band);
+  analysis::BANDFACT(0, status, band, none);
   EXPECT_EQ(status, -1.0f);
   const auto out = outputFile();
   const std::vector<std::string> want = {
@@ -292,7 +292,7 @@ TEST_F(Solvers, BandFailureReportInRomanianAtALaterStep) {
   m.CM = 1.0f, m.CK = 0.0f;  // effective matrix = mass; the stiffness is 0 without elements
   Mat2<float> band(2, 3);
   float status = 0.0f;
-  analysis::BANDFACT(1, status, band);
+  analysis::BANDFACT(1, status, band, none);
   EXPECT_EQ(status, -1.0f);
   const auto out = outputFile();
   ASSERT_EQ(out.size(), 4u);
@@ -304,7 +304,7 @@ TEST_F(Solvers, MassFactorReportHasNoPlaceLine) {
   massModel(1.0f, 0.0f);
   Mat2<float> band(2, 3);
   float status = 0.0f;
-  analysis::MASSFACT(status, band);
+  analysis::MASSFACT(status, band, none);
   EXPECT_EQ(status, -1.0f);
   const std::vector<std::string> want = {" LINE   3    DIAG= 0.00E+00    STOP L*LT DECOMPOSITION"};
   EXPECT_EQ(outputFile(), want);

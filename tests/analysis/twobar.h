@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/assembly.h"
 #include "platform/platform.h"
 #include "fileio/fileio.h"
 #include "model/model.h"
@@ -20,6 +21,8 @@
 // captured), with the editor recorded and a fresh model.
 class EngineDir : public WorkDir {
  protected:
+  // An assembly that holds nothing: the routines evaluate every entry.
+  analysis::Assembly none;
   void SetUp() override {
     WorkDir::SetUp();
     platform::hooks().editor = [this](const std::string& path) { edited.push_back(path); };
