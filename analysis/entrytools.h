@@ -1,6 +1,7 @@
 // Rules shared by the entry functions, the nodal forces and the element
-// states: the guarded quotient, the joining element of two nodes, and the
-// step of the velocities that the damping forces and entries take.
+// states: the guarded quotient, the joining element of two nodes, the step
+// that the record selector chooses and the step of the velocities that the
+// damping forces and entries take.
 #pragma once
 #include "model/model.h"
 #include "model/workfiles.h"
@@ -54,6 +55,10 @@ inline REAL nodeSum(const Model& m, int n, Term term) {
   }
   return sum;
 }
+
+// Step of the motion records that the record selector KREC chooses: the
+// step before (0) or the step itself (1); step 0 while IDT is 0.
+inline int selectedStep(const Model& m, int KREC) { return m.IDT == 0 ? 0 : m.IDT + KREC - 1; }
 
 // Step of the "u01.unf" velocities that the damping forces and entries take,
 // whatever the record selector: the step itself, on the first pass the

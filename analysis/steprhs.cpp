@@ -84,7 +84,7 @@ REAL plusSupport(REAL r, REAL u, REAL KEL) {
 // Step of the accelerations in the inertia sum. X.KV. predicts them and
 // takes those of the step itself on every pass; NEWMARK's prediction is the
 // acceleration of the step before, which the first pass reads there.
-int inertiaStep(const Model& m, int KREC) { return m.METHOD == 1 ? m.IDT : m.IDT + KREC - 1; }
+int inertiaStep(const Model& m, int KREC) { return m.METHOD == 1 ? m.IDT : selectedStep(m, KREC); }
 
 // The support term takes the displacements of the step itself, on the first
 // pass those that the predictor wrote.
