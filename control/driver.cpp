@@ -134,7 +134,7 @@ void playEndSound(bool analysed, float status) {
   const std::string settings = dir + "/Sound.dat";
   if (!fileio::exists(settings)) return;
   bool on = false;
-  fileio::open(37, settings, fileio::Status::OLD);
+  fileio::openRead(37, settings);
   fileio::read(37, {on});
   fileio::close(37);
   if (!analysed) return;  // no loading case, no status to announce

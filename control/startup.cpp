@@ -86,7 +86,7 @@ void readLanguageFile(char& letter, bool& given) {
   if (!platform::chooseFile("", {{"Data files (*.dat)", "*.dat"}}, 1, "dat",
                             "Select \"Language.dat\" File\"", buffer))
     return;
-  fileio::open(11, buffer, fileio::Status::OLD, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED);
+  fileio::openRead(11, buffer);
   fileio::FText<1> first;
   if (fileio::readLine(11, first, fileio::ERREXIT | fileio::ENDEXIT) == fileio::IoStat::OK) letter = first[0];
   given = true;
@@ -291,12 +291,11 @@ void STARTUP() {
     fileio::stop(" * The working directory cannot be entered: " + m.WORKDIR.trim(), 1);
   refuseReadOnly(m.WORKDIR.trim());
 
-  if (!fileio::open(1, m.DATFILE.trim(), fileio::Status::OLD, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED,
-                    0, true)) {
+  if (!fileio::openRead(1, m.DATFILE.trim(), true)) {
     noteFolder(m.DATFILE.trim());
     platform::messageBox("Not opened: " + m.DATFILE.trim(), "VEK Error Message", platform::Buttons::OK);
     SELDAT(m.DATFILE, "not opened: " + m.DATFILE.trim());
-    fileio::open(1, m.DATFILE.trim(), fileio::Status::OLD, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED);
+    fileio::openRead(1, m.DATFILE.trim());
   }
   refuseOverwrite();
   fileio::open(2, m.REZFILE.trim(), fileio::Status::UNKNOWN, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED);
@@ -308,13 +307,11 @@ void STARTUP() {
 
 void OPENINC() {
   auto& m = M();
-  if (fileio::open(1, m.INCFILE.trim(), fileio::Status::OLD, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED,
-                   0, true))
-    return;
+  if (fileio::openRead(1, m.INCFILE.trim(), true)) return;
   noteFolder(m.INCFILE.trim());
   platform::messageBox("Not opened: " + m.INCFILE.trim(), "VEK Error Message", platform::Buttons::OK);
   SELINC(m.INCFILE, "not opened: " + m.INCFILE.trim());
-  fileio::open(1, m.INCFILE.trim(), fileio::Status::OLD, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED);
+  fileio::openRead(1, m.INCFILE.trim());
 }
 
 }  // namespace control

@@ -45,6 +45,10 @@ enum Exits : int { NOEXIT = 0, ERREXIT = 1, ENDEXIT = 2 };
 // length in bytes of a direct-access file.
 bool open(int unit, std::string_view file, Status status, Access access = Access::SEQUENTIAL,
           Form form = Form::DEFAULT, int recl = 0, bool errExit = false);
+// An existing text file opened for reading only, as "old", sequential and
+// formatted: the program never writes to it, so a pipe or a device reads to
+// its end. A write to the unit ends the run.
+bool openRead(int unit, std::string_view file, bool errExit = false);
 void close(int unit);  // nothing when the unit has no connection
 void closeAll();       // ends open "$" records, flushes, closes every unit
 void flush(int unit);  // writes buffered data to the file

@@ -69,6 +69,7 @@ struct Connection {
   std::string path;  // absolute, fixed at the open
   Access access = Access::SEQUENTIAL;
   bool formatted = true;
+  bool readOnly = false;  // opened for reading only: never written
   int recl = 0;
   std::FILE* f = nullptr;
   enum class Mode { IDLE, READING, WRITING } mode = Mode::IDLE;
@@ -85,8 +86,13 @@ Connection& forWriting(int unit, bool formatted);
 // Appends bytes at the write position; the first write after an open or a
 // read cuts the file there. A refusal ends the run.
 void put(Connection& c, int unit, const void* data, std::size_t n);
+// The longest line a text file may hold, without its line end: far beyond
+// any record, it keeps a device or a file without line ends from being read
+// into memory as one line.
+constexpr std::size_t LINE_LIMIT = 64 * 1024;
 // The next line of a text unit or of the console, CR before LF dropped;
-// false at the end of the file.
+// false at the end of the file. A longer line of a file ends the run, naming
+// the file and the line.
 bool nextLine(int unit, std::string& line);
 // "file:line:", the place of the line last read from the unit, for the
 // messages on its values ("" for the console).

@@ -123,7 +123,7 @@ std::string absolutePath(const std::string& name) {
 
 // Connects the unit; returns why it could not, "" on success.
 std::string connect(int unit, const std::string& name, const std::string& path, Status status,
-                    Access access, Form form, int recl) {
+                    Access access, Form form, int recl, bool readOnly = false) {
   if (name.empty()) return "no file name";
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
@@ -134,7 +134,9 @@ std::string connect(int unit, const std::string& name, const std::string& path, 
     return (st.permissions() & fs::perms::owner_write) == fs::perms::none ? "the file already exists and is read-only"
                                                                           : "the file already exists";
   if (access == Access::DIRECT && recl <= 0) return "no record length for direct access";
-  std::FILE* f = std::fopen(path.c_str(), there ? "r+b" : "w+b");
+  // A file opened for writing as well is held open for writing by the
+  // program itself: a pipe would then never come to its end.
+  std::FILE* f = readOnly ? std::fopen(path.c_str(), "rb") : std::fopen(path.c_str(), there ? "r+b" : "w+b");
   if (!f && there) f = std::fopen(path.c_str(), "rb");  // a read-only file can still be read
   if (!f) return "the file system refused the open (" + systemReason() + ")";
 
@@ -142,6 +144,7 @@ std::string connect(int unit, const std::string& name, const std::string& path, 
   c->name = name;
   c->path = path;
   c->access = access;
+  c->readOnly = readOnly;
   c->recl = recl;
   c->f = f;
   if (access == Access::DIRECT) {
@@ -174,6 +177,8 @@ void startReading(Connection& c) {
 }
 
 // One line of a text file without its line end; false at the end of the file.
+// Reading stops once the line holds more than LINE_LIMIT characters and a
+// carriage return: the caller refuses it.
 bool fileLine(std::FILE* f, std::string& line) {
   line.clear();
   int ch = EOF;
@@ -182,6 +187,7 @@ bool fileLine(std::FILE* f, std::string& line) {
     any = true;
     if (ch == '\n') break;
     line.push_back(static_cast<char>(ch));
+    if (line.size() > detail::LINE_LIMIT + 1) break;
   }
   if (ch == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
   return any;
@@ -243,6 +249,7 @@ Connection& forWriting(int unit, bool formatted) {
     if (!why.empty()) failOpen(unit, name, absolutePath(name), why);
     c = find(unit);
   }
+  if (c->readOnly) fail("a write to a file opened for reading only", unit);
   if (c->access == Access::DIRECT) fail("a sequential write to a direct-access file", unit);
   if (c->formatted != formatted)
     fail(formatted ? "a text write to a binary file" : "a binary write to a text file", unit);
@@ -262,10 +269,12 @@ bool nextLine(int unit, std::string& line) {
   if (c->access == Access::DIRECT || !c->formatted) fail("a text read from a binary file", unit);
   startReading(*c);
   if (fileLine(c->f, line)) {
+    ++c->line;
+    if (line.size() > LINE_LIMIT)
+      failWith(placeOfLine(unit) + " the line is longer than " + std::to_string(LINE_LIMIT) + " characters");
     // A byte-order mark that an editor put before the first line is no text.
     if (!c->lineRead && line.starts_with(UTF8_BOM)) line.erase(0, UTF8_BOM.size());
     c->lineRead = true;
-    ++c->line;
     return true;
   }
   if (std::ferror(c->f)) fail("the file system refused the read", unit);
@@ -289,8 +298,10 @@ std::string placeOfLine(int unit) {
 
 // ---- Connections ----------------------------------------------------------------
 
-bool open(int unit, std::string_view file, Status status, Access access, Form form, int recl,
-          bool errExit) {
+namespace {
+
+bool openUnit(int unit, std::string_view file, Status status, Access access, Form form, int recl, bool errExit,
+              bool readOnly) {
   if (unit < 0) fail("the console or a negative unit cannot be opened", unit);
   const std::string name(trimView(file));
   const std::string path = absolutePath(name);
@@ -298,10 +309,21 @@ bool open(int unit, std::string_view file, Status status, Access access, Form fo
     if (c->path == path) return true;  // still connected to the same file: left as it is
     close(unit);
   }
-  const std::string why = connect(unit, name, path, status, access, form, recl);
+  const std::string why = connect(unit, name, path, status, access, form, recl, readOnly);
   if (why.empty()) return true;
   if (errExit) return false;
   failOpen(unit, name, path, why);
+}
+
+}  // namespace
+
+bool open(int unit, std::string_view file, Status status, Access access, Form form, int recl,
+          bool errExit) {
+  return openUnit(unit, file, status, access, form, recl, errExit, false);
+}
+
+bool openRead(int unit, std::string_view file, bool errExit) {
+  return openUnit(unit, file, Status::OLD, Access::SEQUENTIAL, Form::FORMATTED, 0, errExit, true);
 }
 
 void close(int unit) {

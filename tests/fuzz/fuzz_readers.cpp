@@ -48,10 +48,10 @@ void readBoth() {
   auto& m = model::M();
   m.DATFILE = "g.dat";
   m.INCFILE = "g.inc";
-  fileio::open(1, "g.dat", fileio::Status::OLD, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED);
+  fileio::openRead(1, "g.dat");
   fileio::open(2, "g.rez", fileio::Status::UNKNOWN, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED);
   control::readGeometry();
-  fileio::open(1, "g.inc", fileio::Status::OLD, fileio::Access::SEQUENTIAL, fileio::Form::FORMATTED);
+  fileio::openRead(1, "g.inc");
   input::RDMETHOD();
   input::READNCASES();
   for (m.ICASE = 1; m.ICASE <= m.NCASES && m.ICASE <= CASES; m.ICASE = m.ICASE + 1) {
