@@ -191,6 +191,25 @@ std::string typedLine() {
 
 bool create(const std::string& dir) { return !dir.empty() && platform::makeDir(dir); }
 
+// Two runs in one working directory would delete and overwrite each other's
+// work files. A run holds the lock on this file of the working directory to
+// its end; a hidden name that no work-file pattern matches, so neither the
+// deletion of the work files nor the case save touches it.
+constexpr const char* LOCKNAME = ".velkor.lock";
+
+// A run that finds the working directory held ends before it touches a file.
+void holdWorkDir(const std::string& dir) {
+  std::string why;
+  switch (platform::lockFile((dir.ends_with('/') ? dir : dir + "/") + LOCKNAME, why)) {
+    case platform::Lock::HELD:
+      return;
+    case platform::Lock::BUSY:
+      fileio::stop(" * Another run is using the working directory: " + dir, 1);
+    case platform::Lock::FAILED:
+      fileio::stop(" * The working directory cannot be locked: " + dir + " (" + why + ")", 1);
+  }
+}
+
 // Reports on the console a folder that cannot be created, asks for another
 // one and returns the line typed.
 std::string askAnother(const char* unable, const std::string& folder, const char* prompt) {
@@ -261,6 +280,7 @@ void MKWORKDIR(const std::string& name, Path& workdir) {
                      tr(" Input another working directory (full path): ",
                         " Introdu alt directoriu de lucru (cale completa): "));
   }
+  holdWorkDir(dir);
   static const Format S6("(A,A,A)");
   fileio::writef(CON, S6, {fileio::trimView(tr(" Working Directory: ", " Directoriul de lucru: ")), dir, status});
   static const Format LINE("(A)");

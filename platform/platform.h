@@ -82,6 +82,13 @@ bool sameFile(const std::string& a, const std::string& b);
 bool deleteMatching(const std::string& pattern);
 bool copyFile(const std::string& from, const std::string& to);  // replaces `to`
 bool wildcardMatch(const std::string& pattern, const std::string& name);
+// An exclusive advisory lock on the file `path`, created when missing and
+// never written. The lock is held until the process ends or the next call,
+// which gives it up first; the system releases it when the process dies, so
+// a killed holder never blocks the next one. BUSY: another process holds it;
+// FAILED: the file cannot be opened or locked, and `why` says why.
+enum class Lock { HELD, BUSY, FAILED };
+Lock lockFile(const std::string& path, std::string& why);
 
 // ---- Clock --------------------------------------------------------------
 struct ClockTime {

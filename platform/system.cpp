@@ -2,6 +2,7 @@
 // for sound and editing, and the monitor forwarding.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,6 +93,11 @@ bool deletable(const char* name) {
   return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) != 0;
 }
 
+int& lockSlot() {
+  static int fd = -1;
+  return fd;
+}
+
 MonitorBackend*& monitorSlot() {
   static MonitorBackend* m = nullptr;
   return m;
@@ -170,6 +176,30 @@ bool copyFile(const std::string& from, const std::string& to) {
   return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing,
                                     ec) &&
          !ec;
+}
+
+Lock lockFile(const std::string& path, std::string& why) {
+  int& held = lockSlot();
+  if (held >= 0) ::close(held);
+  held = -1;
+  // Read-only: locking needs no write access. Not followed through a link,
+  // and not handed to the programs that the run starts.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return Lock::FAILED;
+  }
+  int rc = 0;
+  while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (rc == 0) {
+    held = fd;
+    return Lock::HELD;
+  }
+  const bool busy = errno == EWOULDBLOCK;
+  why = std::strerror(errno);
+  ::close(fd);
+  return busy ? Lock::BUSY : Lock::FAILED;
 }
 
 bool wildcardMatch(const std::string& pattern, const std::string& name) {

@@ -9,6 +9,7 @@
 //   std::string inc = box.copy(VELKOR_TEST_DATA "/x.inc"); // a fixture, same name
 //   testrun::Result r = box.run({dat, inc}, "typed line\n");
 //   r.status, r.out, r.err; box.output("x") is the Output File x.rez beside inc;
+//   box.wait(box.start(args, std::nullopt, "2")) runs it alongside others;
 //   box.workFile("x", "el.unf") a file of the working directory .../a/work/x/.
 //   box.signalAfter = {{SIGTERM, "Maxrange:"}}: the signal is sent once the
 //   standard output holds the text; box.asNobody runs a root test's program
@@ -150,14 +151,19 @@ class Sandbox {
     return names;
   }
 
-  // Runs the program from the start directory with `args`; `input` is its
-  // standard input (none: /dev/null). Killed after `timeoutSec` seconds.
-  Result run(const std::vector<std::string>& args,
-             const std::optional<std::string>& input = std::nullopt, int timeoutSec = 120,
-             const std::string& exe = VELKOR_EXE) const {
-    const std::string inPath = root_ + "/.stdin";
-    const std::string outPath = root_ + "/.stdout";
-    const std::string errPath = root_ + "/.stderr";
+  // A run started and not yet waited for. Its standard streams go to files
+  // named by `tag`, so that several runs can go at once.
+  struct Started {
+    pid_t pid = -1;
+    std::string outPath, errPath;
+  };
+
+  // Starts the program from the start directory with `args`; `input` is its
+  // standard input (none: /dev/null).
+  Started start(const std::vector<std::string>& args, const std::optional<std::string>& input = std::nullopt,
+                const std::string& tag = "", const std::string& exe = VELKOR_EXE) const {
+    const std::string inPath = root_ + "/.stdin" + tag;
+    Started s{-1, root_ + "/.stdout" + tag, root_ + "/.stderr" + tag};
     if (input) spit(inPath, *input);
     Argv argv(exe, args);
     const std::string dir = startDir();
@@ -166,8 +172,8 @@ class Sandbox {
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
       int in = ::open(input ? inPath.c_str() : "/dev/null", O_RDONLY);
-      int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int out = ::open(s.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = ::open(s.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
       // Without a display the monitor is the terminal one and a run never
       // waits for a window to be closed.
@@ -179,30 +185,44 @@ class Sandbox {
       execv(argv.ptrs[0], argv.ptrs.data());
       _exit(127);
     }
+    s.pid = pid;
+    return s;
+  }
+
+  // Waits for a started run; kills it after `timeoutSec` seconds.
+  Result wait(const Started& s, int timeoutSec = 120) const {
     Result r;
     int wstatus = 0;
     bool signalled = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSec);
     for (;;) {
-      pid_t w = waitpid(pid, &wstatus, WNOHANG);
-      if (w == pid) break;
-      if (signalAfter && !signalled && slurp(outPath).find(signalAfter->second) != std::string::npos) {
-        kill(pid, signalAfter->first);
+      pid_t w = waitpid(s.pid, &wstatus, WNOHANG);
+      if (w == s.pid) break;
+      if (signalAfter && !signalled && slurp(s.outPath).find(signalAfter->second) != std::string::npos) {
+        kill(s.pid, signalAfter->first);
         signalled = true;
       }
       if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &wstatus, 0);
-        r.out = slurp(outPath);
-        r.err = slurp(errPath);
+        kill(s.pid, SIGKILL);
+        waitpid(s.pid, &wstatus, 0);
+        r.out = slurp(s.outPath);
+        r.err = slurp(s.errPath);
         return r;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    r.out = slurp(outPath);
-    r.err = slurp(errPath);
+    r.out = slurp(s.outPath);
+    r.err = slurp(s.errPath);
     return r;
+  }
+
+  // Runs the program from the start directory with `args`; `input` is its
+  // standard input (none: /dev/null). Killed after `timeoutSec` seconds.
+  Result run(const std::vector<std::string>& args,
+             const std::optional<std::string>& input = std::nullopt, int timeoutSec = 120,
+             const std::string& exe = VELKOR_EXE) const {
+    return wait(start(args, input, "", exe), timeoutSec);
   }
 
   // Runs the program on a new pseudo-terminal as its controlling terminal,
