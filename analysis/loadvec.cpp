@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "fileio/fileio.h"
 #include "model/steps.h"
+#include "reports/helpers.h"
 #include "reports/loadrep.h"
 #include "reports/runnotes.h"
 
@@ -37,6 +38,14 @@ void readError(Model& m) {
   reports::notePointsEnd(m.KOD < 0, model::stepTime(m.IDT - 1), m.TT);
   fileio::flush(OUT);
   platform::editFileAndWait(m.REZFILE.trim());
+}
+
+// The times of a case's points increase from point to point: one at or
+// before the previous point would be passed over without a word.
+void checkOrder(REAL tp, REAL previous) {
+  if (tp > previous) return;
+  fileio::stop("Error in Loadings: the point at TP = " + reports::tidyG(tp) +
+               " is not after the previous point at TP = " + reports::tidyG(previous));
 }
 
 // Harmonic and exponential loading: the load of every free node is f times
@@ -69,6 +78,7 @@ void startAtPoint(const Model& m) {
 bool readLoadPoint(Model& m, bool passed) {
   REAL tp = 0.0f;
   if (fileio::read(INC, {tp}, EXITS) != fileio::IoStat::OK) return false;
+  checkOrder(tp, m.TP);
   if (passed) startAtPoint(m);
   m.TP = tp;
   int N1 = 0, N2 = 0;
@@ -142,6 +152,7 @@ bool readAccPoint(Model& m) {
   const fileio::IoStat st = m.AGONE ? fileio::read(INC, {tp, ag[m.AGDIR - 1]}, EXITS)
                                     : fileio::read(INC, {tp, std::span<REAL>(ag, m.NGL)}, EXITS);
   if (st != fileio::IoStat::OK) return false;
+  checkOrder(tp, m.TP);
   m.TP = tp;
   for (int i = 1; i <= m.NGL; ++i) m.AG1(i) = ag[i - 1] * m.AGSCALE;
   return true;

@@ -57,6 +57,7 @@ TEST_P(BadInput, EndsAsItShould) {
 }
 
 const std::string BOM = "\xEF\xBB\xBF";
+const std::string FIRST_POINT = "1.0                    first load point\n3 0 0.0 -10.0\nEND load point\n";
 
 const Variant VARIANTS[] = {
     {"NodeTwiceAnotherMissing", {{"4 1.0 -2.0", "3 1.0 -2.0"}}, {}, 1,
@@ -73,6 +74,15 @@ const Variant VARIANTS[] = {
     {"NegativeTt", {}, {{"0 0.05 1.0 0", "0 0.05 -1.0 0"}}, 1, "Invalid Value for TT:"},
     {"StepsBeyondTheRecordNumbers", {}, {{"0 0.05 1.0 0", "0 1e-30 1e29 0"}}, 1,
      " * The loading case has 1.000e+59 steps: its work-file records would pass the largest record number"},
+    {"LoadPointBeforeThePrevious", {}, {{FIRST_POINT, "0.1\n3 0 0 -1\nEND\n0.3\n3 0 0 -3\nEND\n0.2\n3 0 0 -2\nEND\n"}}, 1,
+     "Error in Loadings: the point at TP = 0.2 is not after the previous point at TP = 0.3\n"},
+    {"LoadPointAtThePrevious", {}, {{FIRST_POINT, "0.1\n3 0 0 -1\nEND\n0.1\n3 0 0 -3\nEND\n"}}, 1,
+     "Error in Loadings: the point at TP = 0.1 is not after the previous point at TP = 0.1\n"},
+    {"AccelerogramPointBeforeThePrevious", {},
+     {{"0 0.05 1.0 0", "-1 0.05 1.0 0"},
+      {"END initial conditions\n", "END initial conditions\n1.0\n0 0\n"},
+      {FIRST_POINT, "0.1 0 -1\n0.3 0 -3\n0.02 0 -2\n1.0 0 -1\n"}},
+     1, "Error in Loadings: the point at TP = 0.2E-01 is not after the previous point at TP = 0.3\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Runs, BadInput, ::testing::ValuesIn(VARIANTS),
                          [](const auto& info) { return std::string(info.param.name); });
