@@ -61,7 +61,7 @@ void noteFolder(const std::string& path) {
 // cannot be written ends the run before any of them is touched.
 void refuseReadOnly(const std::string& dir) {
   std::string why;
-  if (!platform::canWriteIn(".", why))
+  if (!platform::canWriteIn(dir, why))
     fileio::stop(" * The working directory cannot be written: " + dir + " (" + why + ")", 1);
 }
 
@@ -280,6 +280,7 @@ void MKWORKDIR(const std::string& name, Path& workdir) {
                      tr(" Input another working directory (full path): ",
                         " Introdu alt directoriu de lucru (cale completa): "));
   }
+  refuseReadOnly(dir);
   holdWorkDir(dir);
   static const Format S6("(A,A,A)");
   fileio::writef(CON, S6, {fileio::trimView(tr(" Working Directory: ", " Directoriul de lucru: ")), dir, status});
@@ -309,7 +310,6 @@ void STARTUP() {
   MKWORKDIR(workName(m.INCFILE.trim()), m.WORKDIR);
   if (!platform::setCurrentDir(m.WORKDIR.trim()))
     fileio::stop(" * The working directory cannot be entered: " + m.WORKDIR.trim(), 1);
-  refuseReadOnly(m.WORKDIR.trim());
 
   if (!fileio::openRead(1, m.DATFILE.trim(), true)) {
     noteFolder(m.DATFILE.trim());
