@@ -6,15 +6,21 @@ restraints, time step and number of steps, average-acceleration Newmark
 (ALPHA = 0), CalculiX on one thread. A benchmark peer only: nothing of the
 program or of its tests uses it.
 
-Each grid is run with STEPS and with FEW steps by both programs, the runs of
-the two programs interleaved, REPEAT times; the medians of the wall-clock
-times give the seconds per step, (t(STEPS) - t(FEW)) / (STEPS - FEW). The
-vertical displacement of the top centre node is compared step by step (the
-largest difference over the largest displacement); above AGREE (0.05) the script ends with status 1.
-Prints a Markdown table.
+Both programs run on the processor set CPUS (taskset -c CPUS; all CPUs of
+the process when unset), as users run them (no real-time priority):
+CalculiX with as many threads as the set has CPUs (OMP_NUM_THREADS and its
+CCX_NPROC_* variables), VELKOR with the team it makes for that set. Each
+round runs every grid with STEPS and with FEW steps, the runs of the two
+programs interleaved; a round's seconds per step are
+(t(STEPS) - t(FEW)) / (STEPS - FEW) of its wall-clock times, and the table
+gives the medians over ROUNDS rounds with their spreads (smallest and
+largest). The vertical displacement of the top centre node is compared step
+by step (the largest difference over the largest displacement); above AGREE
+(0.05) the script ends with status 1. Prints the conditions and a Markdown
+table.
 
 usage: bench/vs_calculix.py [VELKOR_EXE]   (environment: SIZES="10 20 40 60",
-       STEPS=100, FEW=10, REPEAT=3)
+       STEPS=100, FEW=10, ROUNDS=5, CPUS)
 """
 import math
 import os
@@ -68,7 +74,9 @@ def centre_node(n):
     return j * (2 * n + 1) + i + 1
 
 
-def run(cmd, cwd, env=None):
+def run(cmd, cwd, env=None, cpus=None):
+    if cpus:
+        cmd = ["taskset", "-c", cpus] + cmd
     t = time.perf_counter()
     subprocess.run(cmd, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                    stdin=subprocess.DEVNULL, check=True)
@@ -109,20 +117,30 @@ def model_size(rez):
     return neq, mb
 
 
+def spread(values, fmt):
+    return f"{format(statistics.median(values), fmt)} ({format(min(values), fmt)}-{format(max(values), fmt)})"
+
+
 def main():
     exe = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build", "control", "velkor"))
     ccx = shutil.which("ccx")
     if ccx is None:
         sys.exit("ccx not found: apt-get install calculix-ccx")
     sizes = [int(s) for s in os.environ.get("SIZES", "10 20 40 60").split()]
-    steps, few, repeat = (int(os.environ.get(k, d)) for k, d in (("STEPS", 100), ("FEW", 10), ("REPEAT", 3)))
-    env1 = dict(os.environ, OMP_NUM_THREADS="1", CCX_NPROC_EQUATION_SOLVER="1", CCX_NPROC_STIFFNESS="1",
-                CCX_NPROC_RESULTS="1")
+    steps, few, rounds = (int(os.environ.get(k, d)) for k, d in (("STEPS", 100), ("FEW", 10), ("ROUNDS", 5)))
+    cpus = os.environ.get("CPUS") or None
+    ncpu = len(os.sched_getaffinity(0)) if cpus is None else count_cpus(cpus)
+    threads = str(ncpu)
+    env_c = dict(os.environ, OMP_NUM_THREADS=threads, CCX_NPROC_EQUATION_SOLVER=threads, CCX_NPROC_STIFFNESS=threads,
+                 CCX_NPROC_RESULTS=threads)
     tmp = tempfile.mkdtemp()
     runs = os.path.join(tmp, "a", "b", "run")  # VELKOR keeps its work files in tmp/a/work
     os.makedirs(runs)
     agree = float(os.environ.get("AGREE", "0.05"))
     disagreed = False
+    print(f"processor set: {cpus or 'all of the process'} ({ncpu} CPUs); CalculiX threads: {threads}; "
+          f"VELKOR: its team for the set; VELKOR_KERNELS={os.environ.get('VELKOR_KERNELS', '') or '(widest)'}; "
+          f"{rounds} rounds of {steps} and {few} steps; load average {os.getloadavg()[0]:.1f} at the start")
     print("| N | NEQ | MB | VELKOR s/step | CalculiX s/step | CalculiX / VELKOR "
           "| VELKOR whole run s | CalculiX iterations/increment | centre node: largest difference / largest value |")
     print("|---|---|---|---|---|---|---|---|---|")
@@ -134,35 +152,45 @@ def main():
                 subprocess.run(gen_grid_args, cwd=runs, check=True)
                 with open(os.path.join(runs, f"c{s}.inp"), "w") as f:
                     f.write(ccx_deck(n, s))
-            tv = {steps: [], few: []}
-            tc = {steps: [], few: []}
             work = os.path.join(tmp, "a", "work")
-            for _ in range(repeat):
+            pv, pc, ratio, whole = [], [], [], []
+            for _ in range(rounds):
+                tv, tc = {}, {}
                 for s in (steps, few):
                     shutil.rmtree(work, ignore_errors=True)
-                    tv[s].append(run([exe, f"v{s}.dat", f"v{s}.inc"], runs))
-                    tc[s].append(run([ccx, "-i", f"c{s}"], runs, env1))
+                    tv[s] = run([exe, f"v{s}.dat", f"v{s}.inc"], runs, cpus=cpus)
+                    tc[s] = run([ccx, "-i", f"c{s}"], runs, env_c, cpus=cpus)
+                pv.append((tv[steps] - tv[few]) / (steps - few))
+                pc.append((tc[steps] - tc[few]) / (steps - few))
+                ratio.append(pc[-1] / pv[-1])
+                whole.append(tv[steps])
             neq, mb = model_size(os.path.join(runs, f"v{few}.rez"))
             # The history of the last run with STEPS steps of each program.
             shutil.rmtree(work, ignore_errors=True)
-            run([exe, f"v{steps}.dat", f"v{steps}.inc"], runs)
+            run([exe, f"v{steps}.dat", f"v{steps}.inc"], runs, cpus=cpus)
             nn = len(gen_grid.space(n)[0])
             hv = velkor_history(os.path.join(work, f"v{steps}"), nn, centre_node(n), steps)
             hc = ccx_history(os.path.join(runs, f"c{steps}.dat"))
             m = min(len(hv), len(hc))
             big = max(abs(x) for x in hv[:m]) if m else float("nan")
             diff = max(abs(a - b) for a, b in zip(hv[:m], hc[:m])) if m else float("nan")
-            per = lambda t: (statistics.median(t[steps]) - statistics.median(t[few])) / (steps - few)
-            v, c = per(tv), per(tc)
-            print(f"| {n} | {neq:,} | {mb} | {v:.4f} | {c:.4f} | {c / v:.1f} | {statistics.median(tv[steps]):.1f} "
-                  f"| {iterations(os.path.join(runs, f'c{steps}.sta')):.1f} | {diff / big:.1e} ({m} steps) |",
-                  flush=True)
+            print(f"| {n} | {neq:,} | {mb} | {spread(pv, '.4f')} | {spread(pc, '.4f')} | {spread(ratio, '.1f')} "
+                  f"| {statistics.median(whole):.1f} | {iterations(os.path.join(runs, f'c{steps}.sta')):.1f} "
+                  f"| {diff / big:.1e} ({m} steps) |", flush=True)
             shutil.rmtree(work, ignore_errors=True)
             disagreed |= not diff / big <= agree
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     if disagreed:
         sys.exit(f"the centre node's histories differ by more than {agree} of the largest displacement")
+
+
+def count_cpus(spec):
+    n = 0
+    for part in spec.split(","):
+        lo, _, hi = part.partition("-")
+        n += int(hi or lo) - int(lo) + 1
+    return n
 
 
 if __name__ == "__main__":

@@ -55,7 +55,7 @@ int rowByRow(const std::function<float(int, int)>& E, int NEQ, int MB, Mat2<floa
 
 using testcase::PrintTo;
 
-enum class Kind { Dense, Zeros, Tiny, Fails, NaN };
+enum class Kind { Dense, Zeros, Tiny, Fails, NaN, Uncoupled };
 
 struct Case {
   std::string name;
@@ -67,7 +67,11 @@ struct Case {
 // makes a pivot fail: Zeros has a third of the entries +0 and a sixth -0,
 // Tiny has off-diagonal entries near 1E-20 whose products are subnormal,
 // Fails a zero diagonal at two thirds of the rows, NaN one entry that is not
-// a number above the diagonal.
+// a number above the diagonal, Uncoupled a row there with no entry but a
+// subnormal diagonal: it takes no update (every multiplier of it is a zero,
+// those of the rows beside it are not), so its pivot keeps its bits, where
+// subtracting a zero product in the arithmetic mode of the factorisations
+// would make it +0.
 std::vector<float> band(const Case& c) {
   std::mt19937 rng(static_cast<unsigned>(c.neq * 131 + c.mb));
   std::uniform_real_distribution<float> u(-1.0f, 1.0f);
@@ -92,6 +96,14 @@ std::vector<float> band(const Case& c) {
     A[static_cast<std::size_t>(i) * c.mb] = c.kind == Kind::Tiny ? 1.0f + u(rng) * 0.5f : s;
   }
   if (c.kind == Kind::Fails) A[static_cast<std::size_t>(2 * c.neq / 3) * c.mb] = 0.0f;
+  if (c.kind == Kind::Uncoupled) {
+    const int f = 2 * c.neq / 3;
+    for (int k = 1; k < c.mb; ++k) {
+      if (f + k < c.neq) A[static_cast<std::size_t>(f) * c.mb + k] = 0.0f;
+      if (f - k >= 0) A[static_cast<std::size_t>(f - k) * c.mb + k] = 0.0f;
+    }
+    A[static_cast<std::size_t>(f) * c.mb] = 1.0E-40f;
+  }
   if (c.kind == Kind::NaN && c.neq > 1)
     A[static_cast<std::size_t>(c.neq / 2) * c.mb + (c.mb > 1 && c.neq / 2 + 1 < c.neq ? 1 : 0)] =
         std::numeric_limits<float>::quiet_NaN();
@@ -117,6 +129,9 @@ TEST_P(BlockedReduction, EqualsTheRowByRowReductionBitForBit) {
   EXPECT_EQ(std::memcmp(blocked.data(), plain.data(), sizeof(float) * plain.count()), 0);
   if (c.kind == Kind::Fails) {
     EXPECT_EQ(r1, 2 * c.neq / 3 + 1);
+  } else if (c.kind == Kind::Uncoupled) {
+    EXPECT_EQ(r1, 2 * c.neq / 3 + 1);
+    EXPECT_EQ(d1, 1.0E-40f);
   } else if (c.kind == Kind::NaN) {
     EXPECT_GT(r1, 0);
   } else {
@@ -138,7 +153,8 @@ TEST(BlockedReductionOnAllCores, BackToBackReductionsGiveTheSameBits) {
   ASSERT_EQ(rowByRow(E, c.neq, c.mb, plain, d), 0);
   for (int k = 0; k < 60; ++k) {
     ASSERT_EQ(analysis::bandFactor(E, c.neq, c.mb, blocked, d), 0);
-    ASSERT_EQ(std::memcmp(blocked.data(), plain.data(), sizeof(float) * plain.count()), 0) << "reduction " << k;
+    ASSERT_EQ(std::memcmp(blocked.data(), plain.data(), sizeof(float) * plain.count()), 0)
+        << "reduction " << k;
   }
 }
 
@@ -152,8 +168,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"ZerosOnAllCores", 500, analysis::TEAM_MB + 20, Kind::Zeros},
                     Case{"ZerosWiderThanMatrix", 30, 64, Kind::Zeros},
                     Case{"SubnormalProductsOnAllCores", 400, analysis::TEAM_MB, Kind::Tiny},
-                    Case{"FailingPivot", 90, 12, Kind::Fails}, Case{"FailingPivotOnAllCores", 400, analysis::TEAM_MB + 3, Kind::Fails},
-                    Case{"FailingLastRow", 1, 1, Kind::Fails}, Case{"NotANumber", 120, 20, Kind::NaN},
+                    Case{"FailingPivot", 90, 12, Kind::Fails},
+                    Case{"FailingPivotOnAllCores", 400, analysis::TEAM_MB + 3, Kind::Fails},
+                    Case{"FailingLastRow", 1, 1, Kind::Fails},
+                    Case{"SubnormalPivotOfAnUncoupledRow", 200, 70, Kind::Uncoupled},
+                    Case{"NotANumber", 120, 20, Kind::NaN},
                     Case{"NotANumberOnAllCores", 400, analysis::TEAM_MB + 1, Kind::NaN},
                     Case{"NotANumberWiderThanMatrix", 10, 30, Kind::NaN}),
     [](const testing::TestParamInfo<Case>& p) { return p.param.name; });

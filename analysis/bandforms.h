@@ -1,0 +1,42 @@
+// The row updates of the blocked band reduction, one form for each
+// instruction set. A block's reduced rows are copied into a panel P, a
+// zero-padded matrix of NB rows whose column j is the band column i0 + j of
+// the block's first row i0.
+#pragma once
+#include <cstdint>
+
+namespace analysis::bandforms {
+
+constexpr int NB = 32;  // rows of a block
+
+// The panel: P(r, j) at P[r * ldp + j], every row readable 64 places beyond
+// the last column a row below the block can reach, NB + MB - 2, and on a
+// boundary of 64 bytes (ldp a multiple of 16); bit r of nz[j] tells whether
+// P(r, j) is not an exact zero, for j < ldp.
+struct Panel {
+  const float* P;
+  const std::uint32_t* nz;
+  int ldp;
+  int MB;
+};
+
+// Rows k = 0..count-1 at x + k*MB, row k's first entry at panel column
+// b0 + k > rEnd - 1, take the updates x[j - b0 - k] -= P(r, j) * P(r, b0 + k)
+// of the block rows r = rBeg..rEnd-1 in ascending order, for the columns j of
+// row k up to r + MB - 1 (the end of row r's band). Every product is rounded
+// and then subtracted, and a row takes no update whose multiplier
+// P(r, b0 + k) is an exact zero: the same bits in every form.
+using UpdateRows = void (*)(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd);
+
+void updateRowsBaseline(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd);
+void updateRowsAvx2(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd);
+void updateRowsAvx512(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd);
+
+// x[c] = x[c] / q for c < n.
+using Divide = void (*)(float* x, int n, float q);
+
+void divideBaseline(float* x, int n, float q);
+void divideAvx2(float* x, int n, float q);
+void divideAvx512(float* x, int n, float q);
+
+}  // namespace analysis::bandforms

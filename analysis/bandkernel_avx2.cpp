@@ -1,0 +1,48 @@
+// The row updates with the 8-lane instruction set: four rows at a time, 16
+// columns each, the zero multipliers and the ends of the updates through
+// blends.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "analysis/bandforms.h"
+
+#pragma GCC target("avx2")
+
+namespace analysis::bandforms {
+
+namespace {
+
+struct Ops {
+  using V = __m256;
+  using M = __m256;
+  static constexpr int L = 8;
+  static V load(const float* p) { return _mm256_loadu_ps(p); }
+  static void store(float* p, V v) { _mm256_storeu_ps(p, v); }
+  static V set1(float u) { return _mm256_set1_ps(u); }
+  static V mul(V a, V b) { return _mm256_mul_ps(a, b); }
+  static V sub(V a, V b) { return _mm256_sub_ps(a, b); }
+  static M all(bool on) { return _mm256_castsi256_ps(_mm256_set1_epi32(on ? -1 : 0)); }
+  static M both(M a, M b) { return _mm256_and_ps(a, b); }
+  static M upTo(int n) {
+    return _mm256_castsi256_ps(
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+  }
+  static V select(M m, V yes, V no) { return _mm256_blendv_ps(no, yes, m); }
+};
+
+#include "analysis/bandkernel_generic.h"
+
+}  // namespace
+
+void updateRowsAvx2(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd) {
+  RowsKernel<Ops, 4, 2>::all(p, x, b0, count, rBeg, rEnd);
+}
+
+void divideAvx2(float* x, int n, float q) {
+  for (int c = 0; c < n; ++c) x[c] = x[c] / q;
+}
+
+}  // namespace analysis::bandforms

@@ -1,0 +1,159 @@
+// The row updates with the wide instruction set: 16 lanes, the lane masks
+// of the processor for the ends of the rows and of the updates and for the
+// zero multipliers. Four rows are updated together, 64 columns at a time:
+// every panel row loaded serves the four rows, each with its own multiplier
+// and its own masks, and the 16 vectors of the four rows stay in registers
+// across the updates of a strip.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "analysis/bandforms.h"
+
+#pragma GCC target("avx512f,avx512dq,avx512bw,avx512vl,bmi2")
+
+namespace analysis::bandforms {
+
+namespace {
+
+constexpr int LANES = 16;
+constexpr int CHUNKS = 4;  // vectors of a row in a strip
+constexpr int STRIP = LANES * CHUNKS;
+constexpr int ROWS = 4;  // rows updated together
+
+// Lanes lo..hi of a strip of 64 (none when hi < lo; lo, hi clipped to it).
+inline std::uint64_t lanes(int lo, int hi) {
+  lo = std::max(lo, 0);
+  hi = std::min(hi, STRIP - 1);
+  if (hi < lo) return 0;
+  const std::uint64_t upTo = hi == STRIP - 1 ? ~std::uint64_t{0} : (std::uint64_t{1} << (hi + 1)) - 1;
+  return upTo & ~((std::uint64_t{1} << lo) - 1);
+}
+
+inline __mmask16 part(std::uint64_t m, int c) { return static_cast<__mmask16>(m >> (LANES * c)); }
+
+// The block rows r = rBeg..rEnd-1 whose multiplier is not an exact zero
+// for at least one of the R rows, in order, into rs (NB + 16 places);
+// keep[k][t] is the mask of row k for update t: all lanes, or none where its
+// multiplier is a zero. Returns their number.
+template <int R>
+int gather(const Panel& p, int b0, int rBeg, int rEnd, int* rs, __mmask16 (*keep)[NB]) {
+  static_assert(NB == 32, "a panel column's bits are a word");
+  const std::uint32_t range = (rEnd >= 32 ? ~0u : (1u << rEnd) - 1u) & ~((1u << rBeg) - 1u);
+  std::uint32_t m[R];
+  std::uint32_t any = 0;
+  for (int k = 0; k < R; ++k) {
+    m[k] = p.nz[b0 + k] & range;
+    any |= m[k];
+  }
+  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const int nlo = __builtin_popcount(any & 0xffffu);
+  _mm512_storeu_si512(rs, _mm512_maskz_compress_epi32(static_cast<__mmask16>(any), lane));
+  _mm512_storeu_si512(rs + nlo, _mm512_maskz_compress_epi32(static_cast<__mmask16>(any >> 16),
+                                                            _mm512_add_epi32(lane, _mm512_set1_epi32(16))));
+  for (int k = 0; k < R; ++k) _mm512_storeu_si512(keep[k], _mm512_movm_epi16(_pext_u32(m[k], any)));
+  return __builtin_popcount(any);
+}
+
+// R rows from x, the first of them at panel column b0.
+template <int R>
+void rows(const Panel& p, float* x, int b0, int rBeg, int rEnd) {
+  const int MB = p.MB;
+  const std::size_t ldp = static_cast<std::size_t>(p.ldp);
+  int rs[NB + 16];
+  alignas(64) __mmask16 keep[R][NB];
+  const int n = gather<R>(p, b0, rBeg, rEnd, rs, keep);
+  if (n == 0) return;
+  const int reachAll = rEnd - 1 + MB - 1;  // the last column that an update reaches
+  const int jend = std::min(b0 + R - 1 + MB - 1, reachAll);
+  const auto sub = [&](__m512& acc, __mmask16 k, __m512 s, __m512 u) {
+    acc = _mm512_mask_sub_ps(acc, k, acc, _mm512_mul_ps(s, u));
+  };
+  int t0 = 0;
+  // The strips start at a multiple of 16 columns, so that the panel's
+  // vectors are aligned.
+  for (int J = b0 & ~(LANES - 1); J <= jend; J += STRIP) {
+    while (t0 < n && rs[t0] + MB - 1 < J) ++t0;  // updates whose band ends before the strip
+    __m512 acc[R][CHUNKS];
+    __mmask16 in[R][CHUNKS];
+#pragma GCC unroll 16
+    for (int k = 0; k < R; ++k) {
+      const std::uint64_t m = lanes(b0 + k - J, std::min(b0 + k + MB - 1, reachAll) - J);
+      float* xs = x + static_cast<std::ptrdiff_t>(k) * MB + (J - b0 - k);
+#pragma GCC unroll 16
+      for (int c = 0; c < CHUNKS; ++c) {
+        in[k][c] = part(m, c);
+        acc[k][c] = _mm512_maskz_loadu_ps(in[k][c], xs + c * LANES);
+      }
+    }
+    // Update t on chunks 0..CC-1 of the strip, the last of them through
+    // the mask `last` of its places within the update's band when TAIL.
+    const auto apply = [&]<int CC, bool TAIL>(int t, __mmask16 last) {
+      const float* row = p.P + static_cast<std::size_t>(rs[t]) * ldp;
+      __m512 u[R];
+      __mmask16 kk[R];
+#pragma GCC unroll 16
+      for (int k = 0; k < R; ++k) {
+        u[k] = _mm512_set1_ps(row[b0 + k]);
+        kk[k] = _load_mask16(&keep[k][t]);
+      }
+#pragma GCC unroll 16
+      for (int c = 0; c < CC; ++c) {
+        const __m512 s = _mm512_load_ps(row + J + c * LANES);
+#pragma GCC unroll 16
+        for (int k = 0; k < R; ++k)
+          sub(acc[k][c], TAIL && c == CC - 1 ? _kand_mask16(kk[k], last) : kk[k], s, u[k]);
+      }
+    };
+    // The updates that end in chunk CC-1 of the strip, then those that reach
+    // beyond it.
+    int t = t0;
+    const auto ending = [&]<int CC>() {
+      for (; t < n && rs[t] + MB - J <= CC * LANES; ++t) {
+        const int tail = rs[t] + MB - J - (CC - 1) * LANES;  // 1..16 places in chunk CC-1
+        apply.template operator()<CC, true>(t, static_cast<__mmask16>((1u << tail) - 1u));
+      }
+    };
+    ending.template operator()<1>();
+    ending.template operator()<2>();
+    ending.template operator()<3>();
+    ending.template operator()<4>();
+    for (; t < n; ++t) apply.template operator()<CHUNKS, false>(t, 0);
+#pragma GCC unroll 16
+    for (int k = 0; k < R; ++k) {
+      float* xs = x + static_cast<std::ptrdiff_t>(k) * MB + (J - b0 - k);
+#pragma GCC unroll 16
+      for (int c = 0; c < CHUNKS; ++c) _mm512_mask_storeu_ps(xs + c * LANES, in[k][c], acc[k][c]);
+    }
+  }
+}
+
+}  // namespace
+
+void updateRowsAvx512(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd) {
+  int k = 0;
+  for (; k + ROWS <= count; k += ROWS)
+    rows<ROWS>(p, x + static_cast<std::ptrdiff_t>(k) * p.MB, b0 + k, rBeg, rEnd);
+  float* const xk = x + static_cast<std::ptrdiff_t>(k) * p.MB;
+  switch (count - k) {
+    case 3:
+      rows<3>(p, xk, b0 + k, rBeg, rEnd);
+      break;
+    case 2:
+      rows<2>(p, xk, b0 + k, rBeg, rEnd);
+      break;
+    case 1:
+      rows<1>(p, xk, b0 + k, rBeg, rEnd);
+      break;
+    default:
+      break;
+  }
+}
+
+void divideAvx512(float* x, int n, float q) {
+  for (int c = 0; c < n; ++c) x[c] = x[c] / q;
+}
+
+}  // namespace analysis::bandforms

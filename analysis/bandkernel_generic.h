@@ -1,0 +1,138 @@
+// The row updates of the narrower instruction sets, written once over the
+// vector operations of a form (Ops, defined by the form's file): R rows are
+// updated together, C vectors of each at a time, every panel row loaded
+// serving the R rows. A lane takes an update through a select of the new
+// value where the lane and the multiplier allow it, the old one elsewhere.
+// Included by each form's file after its target setting, inside an unnamed
+// namespace, so that every form compiles its own copy.
+//
+// struct Ops {
+//   using V;  (L floats)  using M;  (a mask of L lanes)
+//   static constexpr int L;
+//   V load(const float*); void store(float*, V); V set1(float);
+//   V mul(V, V); V sub(V, V); M all(bool); M both(M, M);
+//   M upTo(int n);        lanes 0..n-1 (n may be <= 0 or >= L)
+//   V select(M, V yes, V no);
+// };
+
+template <class Ops, int R, int C>
+struct RowsKernel {
+  using V = typename Ops::V;
+  using M = typename Ops::M;
+  static constexpr int L = Ops::L;
+  static constexpr int STRIP = L * C;
+
+  // The block rows r = rBeg..rEnd-1 whose multiplier is not an exact zero
+  // for at least one of the R rows, in order, into rs; nz[k][t] tells
+  // whether row k takes update t. Returns their number.
+  static int gather(const Panel& p, int b0, int rBeg, int rEnd, int* rs, bool (*nz)[NB]) {
+    const std::uint32_t range = (rEnd >= 32 ? ~0u : (1u << rEnd) - 1u) & ~((1u << rBeg) - 1u);
+    std::uint32_t m[R];
+    std::uint32_t any = 0;
+#pragma GCC unroll 16
+    for (int k = 0; k < R; ++k) {
+      m[k] = p.nz[b0 + k] & range;
+      any |= m[k];
+    }
+    int n = 0;
+    for (std::uint32_t left = any; left != 0; left &= left - 1, ++n) {
+      const int r = __builtin_ctz(left);
+      rs[n] = r;
+#pragma GCC unroll 16
+      for (int k = 0; k < R; ++k) nz[k][n] = ((m[k] >> r) & 1u) != 0;
+    }
+    return n;
+  }
+
+  // Lanes lo..L-1 of a chunk of row k, whose places from lo on are the row's.
+  static V loadPart(const float* xs, int lo, int hi) {
+    if (lo <= 0 && hi >= L - 1) return Ops::load(xs);
+    alignas(64) float tmp[L] = {};
+    for (int l = std::max(lo, 0); l <= std::min(hi, L - 1); ++l) tmp[l] = xs[l];
+    return Ops::load(tmp);
+  }
+  static void storePart(float* xs, int lo, int hi, V v) {
+    if (lo <= 0 && hi >= L - 1) {
+      Ops::store(xs, v);
+      return;
+    }
+    alignas(64) float tmp[L];
+    Ops::store(tmp, v);
+    for (int l = std::max(lo, 0); l <= std::min(hi, L - 1); ++l) xs[l] = tmp[l];
+  }
+
+  static void run(const Panel& p, float* x, int b0, int rBeg, int rEnd) {
+    const int MB = p.MB;
+    const std::size_t ldp = static_cast<std::size_t>(p.ldp);
+    int rs[NB];
+    bool nz[R][NB];
+    const int n = gather(p, b0, rBeg, rEnd, rs, nz);
+    if (n == 0) return;
+    M keep[R][NB];
+#pragma GCC unroll 16
+    for (int k = 0; k < R; ++k)
+      for (int t = 0; t < n; ++t) keep[k][t] = Ops::all(nz[k][t]);
+    const int reachAll = rEnd - 1 + MB - 1;  // the last column that an update reaches
+    const int jend = std::min(b0 + R - 1 + MB - 1, reachAll);
+    int t0 = 0;
+    for (int J = b0; J <= jend; J += STRIP) {
+      while (t0 < n && rs[t0] + MB - 1 < J) ++t0;  // updates whose band ends before the strip
+      V acc[R][C];
+#pragma GCC unroll 16
+      for (int k = 0; k < R; ++k) {
+        const float* xs = x + static_cast<std::ptrdiff_t>(k) * MB + (J - b0 - k);
+        const int lo = b0 + k - J, hi = std::min(b0 + k + MB - 1, reachAll) - J;
+#pragma GCC unroll 16
+        for (int c = 0; c < C; ++c) acc[k][c] = loadPart(xs + c * L, lo - c * L, hi - c * L);
+      }
+      int t = t0;
+      // Updates that end inside the strip: chunks wholly beyond the end are
+      // left out, the lanes beyond it in the last one keep their values.
+      for (; t < n && rs[t] + MB - J < STRIP; ++t) {
+        const int reach = rs[t] + MB - J;
+        const float* row = p.P + static_cast<std::size_t>(rs[t]) * ldp;
+#pragma GCC unroll 16
+        for (int c = 0; c < C; ++c) {
+          if (c * L >= reach) break;
+          const M rc = Ops::upTo(reach - c * L);
+          const V s = Ops::load(row + J + c * L);
+#pragma GCC unroll 16
+          for (int k = 0; k < R; ++k) {
+            const V u = Ops::set1(row[b0 + k]);
+            acc[k][c] =
+                Ops::select(Ops::both(keep[k][t], rc), Ops::sub(acc[k][c], Ops::mul(s, u)), acc[k][c]);
+          }
+        }
+      }
+      for (; t < n; ++t) {
+        const float* row = p.P + static_cast<std::size_t>(rs[t]) * ldp;
+        V s[C];
+#pragma GCC unroll 16
+        for (int c = 0; c < C; ++c) s[c] = Ops::load(row + J + c * L);
+#pragma GCC unroll 16
+        for (int k = 0; k < R; ++k) {
+          const V u = Ops::set1(row[b0 + k]);
+          const M m = keep[k][t];
+#pragma GCC unroll 16
+          for (int c = 0; c < C; ++c)
+            acc[k][c] = Ops::select(m, Ops::sub(acc[k][c], Ops::mul(s[c], u)), acc[k][c]);
+        }
+      }
+#pragma GCC unroll 16
+      for (int k = 0; k < R; ++k) {
+        float* xs = x + static_cast<std::ptrdiff_t>(k) * MB + (J - b0 - k);
+        const int lo = b0 + k - J, hi = std::min(b0 + k + MB - 1, reachAll) - J;
+#pragma GCC unroll 16
+        for (int c = 0; c < C; ++c) storePart(xs + c * L, lo - c * L, hi - c * L, acc[k][c]);
+      }
+    }
+  }
+
+  // Rows k = 0..count-1 from x: R at a time, then the rest one by one.
+  static void all(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd) {
+    int k = 0;
+    for (; k + R <= count; k += R) run(p, x + static_cast<std::ptrdiff_t>(k) * p.MB, b0 + k, rBeg, rEnd);
+    for (; k < count; ++k)
+      RowsKernel<Ops, 1, C>::run(p, x + static_cast<std::ptrdiff_t>(k) * p.MB, b0 + k, rBeg, rEnd);
+  }
+};
