@@ -1,4 +1,4 @@
-// The row updates with the 8-lane instruction set: four rows at a time, 16
+// The row updates with the 8-lane instruction set: three rows at a time, 16
 // columns each, the zero multipliers and the ends of the updates through
 // blends.
 #include <immintrin.h>
@@ -38,7 +38,7 @@ struct Ops {
 }  // namespace
 
 void updateRowsAvx2(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd) {
-  RowsKernel<Ops, 4, 2>::all(p, x, b0, count, rBeg, rEnd);
+  RowsKernel<Ops, 3, 2>::all(p, x, b0, count, rBeg, rEnd);
 }
 
 void divideAvx2(float* x, int n, float q) {

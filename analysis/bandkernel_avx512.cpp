@@ -37,17 +37,20 @@ inline __mmask16 part(std::uint64_t m, int c) { return static_cast<__mmask16>(m 
 // The block rows r = rBeg..rEnd-1 whose multiplier is not an exact zero
 // for at least one of the R rows, in order, into rs (NB + 16 places);
 // keep[k][t] is the mask of row k for update t: all lanes, or none where its
-// multiplier is a zero. Returns their number.
+// multiplier is a zero; bit t of `every` tells that no row's multiplier of
+// update t is a zero. Returns their number.
 template <int R>
-int gather(const Panel& p, int b0, int rBeg, int rEnd, int* rs, __mmask16 (*keep)[NB]) {
+int gather(const Panel& p, int b0, int rBeg, int rEnd, int* rs, __mmask16 (*keep)[NB], std::uint32_t& every) {
   static_assert(NB == 32, "a panel column's bits are a word");
   const std::uint32_t range = (rEnd >= 32 ? ~0u : (1u << rEnd) - 1u) & ~((1u << rBeg) - 1u);
   std::uint32_t m[R];
-  std::uint32_t any = 0;
+  std::uint32_t any = 0, all = range;
   for (int k = 0; k < R; ++k) {
     m[k] = p.nz[b0 + k] & range;
     any |= m[k];
+    all &= m[k];
   }
+  every = _pext_u32(all, any);
   const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const int nlo = __builtin_popcount(any & 0xffffu);
   _mm512_storeu_si512(rs, _mm512_maskz_compress_epi32(static_cast<__mmask16>(any), lane));
@@ -64,13 +67,11 @@ void rows(const Panel& p, float* x, int b0, int rBeg, int rEnd) {
   const std::size_t ldp = static_cast<std::size_t>(p.ldp);
   int rs[NB + 16];
   alignas(64) __mmask16 keep[R][NB];
-  const int n = gather<R>(p, b0, rBeg, rEnd, rs, keep);
+  std::uint32_t every = 0;
+  const int n = gather<R>(p, b0, rBeg, rEnd, rs, keep, every);
   if (n == 0) return;
   const int reachAll = rEnd - 1 + MB - 1;  // the last column that an update reaches
   const int jend = std::min(b0 + R - 1 + MB - 1, reachAll);
-  const auto sub = [&](__m512& acc, __mmask16 k, __m512 s, __m512 u) {
-    acc = _mm512_mask_sub_ps(acc, k, acc, _mm512_mul_ps(s, u));
-  };
   int t0 = 0;
   // The strips start at a multiple of 16 columns, so that the panel's
   // vectors are aligned.
@@ -88,39 +89,55 @@ void rows(const Panel& p, float* x, int b0, int rBeg, int rEnd) {
         acc[k][c] = _mm512_maskz_loadu_ps(in[k][c], xs + c * LANES);
       }
     }
-    // Update t on chunks 0..CC-1 of the strip, the last of them through
-    // the mask `last` of its places within the update's band when TAIL.
-    const auto apply = [&]<int CC, bool TAIL>(int t, __mmask16 last) {
+    // Update t on chunks 0..CC-1 of the strip, the last of them only on
+    // its places within the update's band (`last`) when TAIL; through the
+    // rows' masks unless every row takes the update (PLAIN).
+    const auto apply = [&]<int CC, bool TAIL, bool PLAIN>(int t, __mmask16 last) {
       const float* row = p.P + static_cast<std::size_t>(rs[t]) * ldp;
       __m512 u[R];
       __mmask16 kk[R];
 #pragma GCC unroll 16
       for (int k = 0; k < R; ++k) {
         u[k] = _mm512_set1_ps(row[b0 + k]);
-        kk[k] = _load_mask16(&keep[k][t]);
+        kk[k] = PLAIN ? last : _kand_mask16(_load_mask16(&keep[k][t]), last);
       }
 #pragma GCC unroll 16
       for (int c = 0; c < CC; ++c) {
         const __m512 s = _mm512_load_ps(row + J + c * LANES);
 #pragma GCC unroll 16
-        for (int k = 0; k < R; ++k)
-          sub(acc[k][c], TAIL && c == CC - 1 ? _kand_mask16(kk[k], last) : kk[k], s, u[k]);
+        for (int k = 0; k < R; ++k) {
+          const __m512 next = _mm512_sub_ps(acc[k][c], _mm512_mul_ps(s, u[k]));
+          if (TAIL && c == CC - 1) {
+            acc[k][c] = _mm512_mask_mov_ps(acc[k][c], kk[k], next);
+          } else if (PLAIN) {
+            acc[k][c] = next;
+          } else {
+            acc[k][c] = _mm512_mask_mov_ps(acc[k][c], _load_mask16(&keep[k][t]), next);
+          }
+        }
       }
     };
     // The updates that end in chunk CC-1 of the strip, then those that reach
     // beyond it.
     int t = t0;
+    const auto each = [&]<int CC, bool TAIL>(int t, __mmask16 last) {
+      if ((every >> t) & 1u) {
+        apply.template operator()<CC, TAIL, true>(t, last);
+      } else {
+        apply.template operator()<CC, TAIL, false>(t, last);
+      }
+    };
     const auto ending = [&]<int CC>() {
       for (; t < n && rs[t] + MB - J <= CC * LANES; ++t) {
         const int tail = rs[t] + MB - J - (CC - 1) * LANES;  // 1..16 places in chunk CC-1
-        apply.template operator()<CC, true>(t, static_cast<__mmask16>((1u << tail) - 1u));
+        each.template operator()<CC, true>(t, static_cast<__mmask16>((1u << tail) - 1u));
       }
     };
     ending.template operator()<1>();
     ending.template operator()<2>();
     ending.template operator()<3>();
     ending.template operator()<4>();
-    for (; t < n; ++t) apply.template operator()<CHUNKS, false>(t, 0);
+    for (; t < n; ++t) each.template operator()<CHUNKS, false>(t, static_cast<__mmask16>(0xffff));
 #pragma GCC unroll 16
     for (int k = 0; k < R; ++k) {
       float* xs = x + static_cast<std::ptrdiff_t>(k) * MB + (J - b0 - k);

@@ -24,20 +24,23 @@ struct RowsKernel {
 
   // The block rows r = rBeg..rEnd-1 whose multiplier is not an exact zero
   // for at least one of the R rows, in order, into rs; nz[k][t] tells
-  // whether row k takes update t. Returns their number.
-  static int gather(const Panel& p, int b0, int rBeg, int rEnd, int* rs, bool (*nz)[NB]) {
+  // whether row k takes update t, every[t] whether all rows do. Returns
+  // their number.
+  static int gather(const Panel& p, int b0, int rBeg, int rEnd, int* rs, bool (*nz)[NB], bool* every) {
     const std::uint32_t range = (rEnd >= 32 ? ~0u : (1u << rEnd) - 1u) & ~((1u << rBeg) - 1u);
     std::uint32_t m[R];
-    std::uint32_t any = 0;
+    std::uint32_t any = 0, all = range;
 #pragma GCC unroll 16
     for (int k = 0; k < R; ++k) {
       m[k] = p.nz[b0 + k] & range;
       any |= m[k];
+      all &= m[k];
     }
     int n = 0;
     for (std::uint32_t left = any; left != 0; left &= left - 1, ++n) {
       const int r = __builtin_ctz(left);
       rs[n] = r;
+      every[n] = ((all >> r) & 1u) != 0;
 #pragma GCC unroll 16
       for (int k = 0; k < R; ++k) nz[k][n] = ((m[k] >> r) & 1u) != 0;
     }
@@ -65,8 +68,8 @@ struct RowsKernel {
     const int MB = p.MB;
     const std::size_t ldp = static_cast<std::size_t>(p.ldp);
     int rs[NB];
-    bool nz[R][NB];
-    const int n = gather(p, b0, rBeg, rEnd, rs, nz);
+    bool nz[R][NB], every[NB];
+    const int n = gather(p, b0, rBeg, rEnd, rs, nz, every);
     if (n == 0) return;
     M keep[R][NB];
 #pragma GCC unroll 16
@@ -85,37 +88,50 @@ struct RowsKernel {
 #pragma GCC unroll 16
         for (int c = 0; c < C; ++c) acc[k][c] = loadPart(xs + c * L, lo - c * L, hi - c * L);
       }
-      int t = t0;
-      // Updates that end inside the strip: chunks wholly beyond the end are
-      // left out, the lanes beyond it in the last one keep their values.
-      for (; t < n && rs[t] + MB - J < STRIP; ++t) {
-        const int reach = rs[t] + MB - J;
+      // Update t on chunks 0..CC-1 of the strip, the last of them only on
+      // its places within the update's band (`last`) when TAIL; a row's
+      // lanes take the new values through a select unless every row takes
+      // the update (PLAIN).
+      const auto apply = [&]<int CC, bool TAIL, bool PLAIN>(int t, M last) {
         const float* row = p.P + static_cast<std::size_t>(rs[t]) * ldp;
 #pragma GCC unroll 16
-        for (int c = 0; c < C; ++c) {
-          if (c * L >= reach) break;
-          const M rc = Ops::upTo(reach - c * L);
+        for (int c = 0; c < CC; ++c) {
           const V s = Ops::load(row + J + c * L);
 #pragma GCC unroll 16
           for (int k = 0; k < R; ++k) {
             const V u = Ops::set1(row[b0 + k]);
-            acc[k][c] =
-                Ops::select(Ops::both(keep[k][t], rc), Ops::sub(acc[k][c], Ops::mul(s, u)), acc[k][c]);
+            const V next = Ops::sub(acc[k][c], Ops::mul(s, u));
+            if (TAIL && c == CC - 1) {
+              acc[k][c] = Ops::select(PLAIN ? last : Ops::both(keep[k][t], last), next, acc[k][c]);
+            } else {
+              acc[k][c] = PLAIN ? next : Ops::select(keep[k][t], next, acc[k][c]);
+            }
           }
         }
-      }
+      };
+      // The updates that end in chunk CC-1 of the strip, then those that
+      // reach beyond it.
+      int t = t0;
+      const auto ending = [&]<int CC>() {
+        for (; t < n && rs[t] + MB - J <= CC * L; ++t) {
+          const M last = Ops::upTo(rs[t] + MB - J - (CC - 1) * L);
+          if (every[t]) {
+            apply.template operator()<CC, true, true>(t, last);
+          } else {
+            apply.template operator()<CC, true, false>(t, last);
+          }
+        }
+      };
+      ending.template operator()<1>();
+      if constexpr (C >= 2) ending.template operator()<2>();
+      if constexpr (C >= 3) ending.template operator()<3>();
+      if constexpr (C >= 4) ending.template operator()<4>();
+      static_assert(C <= 4, "four chunks at most");
       for (; t < n; ++t) {
-        const float* row = p.P + static_cast<std::size_t>(rs[t]) * ldp;
-        V s[C];
-#pragma GCC unroll 16
-        for (int c = 0; c < C; ++c) s[c] = Ops::load(row + J + c * L);
-#pragma GCC unroll 16
-        for (int k = 0; k < R; ++k) {
-          const V u = Ops::set1(row[b0 + k]);
-          const M m = keep[k][t];
-#pragma GCC unroll 16
-          for (int c = 0; c < C; ++c)
-            acc[k][c] = Ops::select(m, Ops::sub(acc[k][c], Ops::mul(s[c], u)), acc[k][c]);
+        if (every[t]) {
+          apply.template operator()<C, false, true>(t, Ops::all(true));
+        } else {
+          apply.template operator()<C, false, false>(t, Ops::all(true));
         }
       }
 #pragma GCC unroll 16
