@@ -9,11 +9,21 @@
 
 #include "analysis/bandforms.h"
 
+// The functions from here on are built for the form's set (and nothing
+// else in the unit).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace analysis::bandforms {
 
 namespace {
+
+inline int least(int a, int b) { return a < b ? a : b; }
+inline int most(int a, int b) { return a < b ? b : a; }
 
 struct Ops {
   using V = __m256;
@@ -46,3 +56,9 @@ void divideAvx2(float* x, int n, float q) {
 }
 
 }  // namespace analysis::bandforms
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif

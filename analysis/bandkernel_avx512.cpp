@@ -12,11 +12,22 @@
 
 #include "analysis/bandforms.h"
 
+// The functions from here on are built for the form's set (and nothing
+// else in the unit).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512dq,avx512bw,avx512vl,bmi2"))), \
+                             apply_to = function)
+#else
+#pragma GCC push_options
 #pragma GCC target("avx512f,avx512dq,avx512bw,avx512vl,bmi2")
+#endif
 
 namespace analysis::bandforms {
 
 namespace {
+
+inline int least(int a, int b) { return a < b ? a : b; }
+inline int most(int a, int b) { return a < b ? b : a; }
 
 constexpr int LANES = 16;
 constexpr int CHUNKS = 4;  // vectors of a row in a strip
@@ -25,8 +36,8 @@ constexpr int ROWS = 4;  // rows updated together
 
 // Lanes lo..hi of a strip of 64 (none when hi < lo; lo, hi clipped to it).
 inline std::uint64_t lanes(int lo, int hi) {
-  lo = std::max(lo, 0);
-  hi = std::min(hi, STRIP - 1);
+  lo = most(lo, 0);
+  hi = least(hi, STRIP - 1);
   if (hi < lo) return 0;
   const std::uint64_t upTo = hi == STRIP - 1 ? ~std::uint64_t{0} : (std::uint64_t{1} << (hi + 1)) - 1;
   return upTo & ~((std::uint64_t{1} << lo) - 1);
@@ -71,7 +82,7 @@ void rows(const Panel& p, float* x, int b0, int rBeg, int rEnd) {
   const int n = gather<R>(p, b0, rBeg, rEnd, rs, keep, every);
   if (n == 0) return;
   const int reachAll = rEnd - 1 + MB - 1;  // the last column that an update reaches
-  const int jend = std::min(b0 + R - 1 + MB - 1, reachAll);
+  const int jend = least(b0 + R - 1 + MB - 1, reachAll);
   int t0 = 0;
   // The strips start at a multiple of 16 columns, so that the panel's
   // vectors are aligned.
@@ -81,7 +92,7 @@ void rows(const Panel& p, float* x, int b0, int rBeg, int rEnd) {
     __mmask16 in[R][CHUNKS];
 #pragma GCC unroll 16
     for (int k = 0; k < R; ++k) {
-      const std::uint64_t m = lanes(b0 + k - J, std::min(b0 + k + MB - 1, reachAll) - J);
+      const std::uint64_t m = lanes(b0 + k - J, least(b0 + k + MB - 1, reachAll) - J);
       float* xs = x + static_cast<std::ptrdiff_t>(k) * MB + (J - b0 - k);
 #pragma GCC unroll 16
       for (int c = 0; c < CHUNKS; ++c) {
@@ -174,3 +185,9 @@ void divideAvx512(float* x, int n, float q) {
 }
 
 }  // namespace analysis::bandforms
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif

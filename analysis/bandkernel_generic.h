@@ -51,7 +51,7 @@ struct RowsKernel {
   static V loadPart(const float* xs, int lo, int hi) {
     if (lo <= 0 && hi >= L - 1) return Ops::load(xs);
     alignas(64) float tmp[L] = {};
-    for (int l = std::max(lo, 0); l <= std::min(hi, L - 1); ++l) tmp[l] = xs[l];
+    for (int l = most(lo, 0); l <= least(hi, L - 1); ++l) tmp[l] = xs[l];
     return Ops::load(tmp);
   }
   static void storePart(float* xs, int lo, int hi, V v) {
@@ -61,7 +61,7 @@ struct RowsKernel {
     }
     alignas(64) float tmp[L];
     Ops::store(tmp, v);
-    for (int l = std::max(lo, 0); l <= std::min(hi, L - 1); ++l) xs[l] = tmp[l];
+    for (int l = most(lo, 0); l <= least(hi, L - 1); ++l) xs[l] = tmp[l];
   }
 
   static void run(const Panel& p, float* x, int b0, int rBeg, int rEnd) {
@@ -76,7 +76,7 @@ struct RowsKernel {
     for (int k = 0; k < R; ++k)
       for (int t = 0; t < n; ++t) keep[k][t] = Ops::all(nz[k][t]);
     const int reachAll = rEnd - 1 + MB - 1;  // the last column that an update reaches
-    const int jend = std::min(b0 + R - 1 + MB - 1, reachAll);
+    const int jend = least(b0 + R - 1 + MB - 1, reachAll);
     int t0 = 0;
     for (int J = b0; J <= jend; J += STRIP) {
       while (t0 < n && rs[t0] + MB - 1 < J) ++t0;  // updates whose band ends before the strip
@@ -84,7 +84,7 @@ struct RowsKernel {
 #pragma GCC unroll 16
       for (int k = 0; k < R; ++k) {
         const float* xs = x + static_cast<std::ptrdiff_t>(k) * MB + (J - b0 - k);
-        const int lo = b0 + k - J, hi = std::min(b0 + k + MB - 1, reachAll) - J;
+        const int lo = b0 + k - J, hi = least(b0 + k + MB - 1, reachAll) - J;
 #pragma GCC unroll 16
         for (int c = 0; c < C; ++c) acc[k][c] = loadPart(xs + c * L, lo - c * L, hi - c * L);
       }
@@ -137,7 +137,7 @@ struct RowsKernel {
 #pragma GCC unroll 16
       for (int k = 0; k < R; ++k) {
         float* xs = x + static_cast<std::ptrdiff_t>(k) * MB + (J - b0 - k);
-        const int lo = b0 + k - J, hi = std::min(b0 + k + MB - 1, reachAll) - J;
+        const int lo = b0 + k - J, hi = least(b0 + k + MB - 1, reachAll) - J;
 #pragma GCC unroll 16
         for (int c = 0; c < C; ++c) storePart(xs + c * L, lo - c * L, hi - c * L, acc[k][c]);
       }

@@ -16,11 +16,14 @@ programs interleaved; a round's seconds per step are
 gives the medians over ROUNDS rounds with their spreads (smallest and
 largest). The vertical displacement of the top centre node is compared step
 by step (the largest difference over the largest displacement); above AGREE
-(0.05) the script ends with status 1. Prints the conditions and a Markdown
-table.
+(0.05) the script ends with status 1. With FORMS (e.g. "avx512 avx2
+baseline"), VELKOR runs once for every form of its kernels that
+VELKOR_KERNELS forces in each round, and the table has a row for each, with
+its seconds per step over those of the first form, round by round. Prints
+the conditions and a Markdown table.
 
 usage: bench/vs_calculix.py [VELKOR_EXE]   (environment: SIZES="10 20 40 60",
-       STEPS=100, FEW=10, ROUNDS=5, CPUS)
+       STEPS=100, FEW=10, ROUNDS=5, CPUS, FORMS)
 """
 import math
 import os
@@ -138,12 +141,13 @@ def main():
     os.makedirs(runs)
     agree = float(os.environ.get("AGREE", "0.05"))
     disagreed = False
+    forms = os.environ.get("FORMS", "").split() or [os.environ.get("VELKOR_KERNELS", "")]
     print(f"processor set: {cpus or 'all of the process'} ({ncpu} CPUs); CalculiX threads: {threads}; "
-          f"VELKOR: its team for the set; VELKOR_KERNELS={os.environ.get('VELKOR_KERNELS', '') or '(widest)'}; "
-          f"{rounds} rounds of {steps} and {few} steps; load average {os.getloadavg()[0]:.1f} at the start")
-    print("| N | NEQ | MB | VELKOR s/step | CalculiX s/step | CalculiX / VELKOR "
+          f"VELKOR: its team for the set; {rounds} rounds of {steps} and {few} steps; "
+          f"load average {os.getloadavg()[0]:.1f} at the start")
+    print("| N | NEQ | MB | kernels | VELKOR s/step | CalculiX s/step | CalculiX / VELKOR | s/step / first form "
           "| VELKOR whole run s | CalculiX iterations/increment | centre node: largest difference / largest value |")
-    print("|---|---|---|---|---|---|---|---|---|")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
     try:
         for n in sizes:
             for s in (steps, few):
@@ -153,17 +157,22 @@ def main():
                 with open(os.path.join(runs, f"c{s}.inp"), "w") as f:
                     f.write(ccx_deck(n, s))
             work = os.path.join(tmp, "a", "work")
-            pv, pc, ratio, whole = [], [], [], []
+            pv = {f: [] for f in forms}
+            whole = {f: [] for f in forms}
+            pc = []
             for _ in range(rounds):
-                tv, tc = {}, {}
+                tv = {f: {} for f in forms}
+                tc = {}
                 for s in (steps, few):
-                    shutil.rmtree(work, ignore_errors=True)
-                    tv[s] = run([exe, f"v{s}.dat", f"v{s}.inc"], runs, cpus=cpus)
+                    for f in forms:
+                        shutil.rmtree(work, ignore_errors=True)
+                        env_v = dict(os.environ, VELKOR_KERNELS=f)
+                        tv[f][s] = run([exe, f"v{s}.dat", f"v{s}.inc"], runs, env_v, cpus=cpus)
                     tc[s] = run([ccx, "-i", f"c{s}"], runs, env_c, cpus=cpus)
-                pv.append((tv[steps] - tv[few]) / (steps - few))
+                for f in forms:
+                    pv[f].append((tv[f][steps] - tv[f][few]) / (steps - few))
+                    whole[f].append(tv[f][steps])
                 pc.append((tc[steps] - tc[few]) / (steps - few))
-                ratio.append(pc[-1] / pv[-1])
-                whole.append(tv[steps])
             neq, mb = model_size(os.path.join(runs, f"v{few}.rez"))
             # The history of the last run with STEPS steps of each program.
             shutil.rmtree(work, ignore_errors=True)
@@ -174,9 +183,13 @@ def main():
             m = min(len(hv), len(hc))
             big = max(abs(x) for x in hv[:m]) if m else float("nan")
             diff = max(abs(a - b) for a, b in zip(hv[:m], hc[:m])) if m else float("nan")
-            print(f"| {n} | {neq:,} | {mb} | {spread(pv, '.4f')} | {spread(pc, '.4f')} | {spread(ratio, '.1f')} "
-                  f"| {statistics.median(whole):.1f} | {iterations(os.path.join(runs, f'c{steps}.sta')):.1f} "
-                  f"| {diff / big:.1e} ({m} steps) |", flush=True)
+            for f in forms:
+                ratio = [c / v for c, v in zip(pc, pv[f])]
+                rel = [v / w for v, w in zip(pv[f], pv[forms[0]])]
+                print(f"| {n} | {neq:,} | {mb} | {f or '(widest)'} | {spread(pv[f], '.4f')} | {spread(pc, '.4f')} "
+                      f"| {spread(ratio, '.1f')} | {spread(rel, '.2f')} | {statistics.median(whole[f]):.1f} "
+                      f"| {iterations(os.path.join(runs, f'c{steps}.sta')):.1f} | {diff / big:.1e} ({m} steps) |",
+                      flush=True)
             shutil.rmtree(work, ignore_errors=True)
             disagreed |= not diff / big <= agree
     finally:
