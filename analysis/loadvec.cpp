@@ -133,6 +133,7 @@ void discrete(Model& m, REAL t) {
     const bool passed = m.TP - t0 > TOL;  // not reached at the previous step
     const REAL tp = m.TP;
     if (!readLoadPoint(m, passed)) {
+      if (passed) startAtPoint(m);  // the last point's loads are the ones held
       m.PRATE.allocate(m.NN, m.NGL, 0.0f);
       readError(m);
       return;

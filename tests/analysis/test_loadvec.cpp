@@ -125,6 +125,22 @@ TEST_F(LoadVec, PointsBetweenTheStepsStayOnTheLoadLine) {
   EXPECT_EQ(nextLine(), "NEXT CASE");
 }
 
+// A last point between two steps: the steps after it hold its own loads,
+// not those of the step before it.
+TEST_F(LoadVec, LastPointBetweenTheStepsIsTheLoadHeld) {
+  M().TP = 0.075f;
+  setLoad(1, 1, 0, 3, 0);
+  points("");
+  step(1);
+  EXPECT_NEAR(load(1)[0], 3.0f - (2.0f / 0.075f) * 0.025f, 2e-6f);
+  for (int s = 2; s <= 4; ++s) {
+    step(s);
+    EXPECT_EQ(load(1), V({3, 0})) << "step " << s;
+    EXPECT_EQ(M().PRATE(1, 1), 0.0f) << "step " << s;
+  }
+  EXPECT_TRUE(consoleHas("Reading Error at TP >"));
+}
+
 TEST_F(LoadVec, NodeOutsideTheStructureStops) {
   for (const char* rec : {"3 0 1 1", "0 1 1 1", "2 1 1 1"}) {
     M().TP = 0.0f;
