@@ -305,6 +305,13 @@ class Sandbox {
   std::string root_;
 };
 
+// The number of times `piece` stands in `text`, overlaps counted.
+inline std::size_t count(const std::string& text, const std::string& piece) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
 // Text with carriage returns removed, for comparing text files line by line.
 inline std::string unCR(const std::string& s) {
   std::string t;

@@ -12,18 +12,14 @@
 
 namespace {
 
+using testrun::count;
+
 using testcase::PrintTo;
 
 using testrun::Sandbox;
 
 const std::string GEOMETRY = std::string(VELKOR_TEST_DATA) + "/geometry/";
 const std::string USAGE = "usage: velkor GEOMETRY.dat LOADING.inc [ignored] [R]\n";
-
-std::size_t count(const std::string& text, const std::string& piece) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
-  return n;
-}
 
 struct LineCase {
   const char* name;

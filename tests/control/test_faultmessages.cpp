@@ -16,16 +16,12 @@
 
 namespace {
 
+using testrun::count;
+
 using testcase::PrintTo;
 using testrun::Sandbox;
 
 std::string fixture(const std::string& name) { return testrun::slurp(std::string(VELKOR_TEST_DATA) + "/run/" + name); }
-
-std::size_t count(const std::string& text, const std::string& piece) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
-  return n;
-}
 
 // Edits of hang.dat, and the line that the console and standard error show
 // ("<dat>" the Geometry File's path); line 4 of hang.dat is the restraint

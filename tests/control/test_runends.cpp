@@ -14,16 +14,12 @@
 
 namespace {
 
+using testrun::count;
+
 using testcase::PrintTo;
 using testrun::Sandbox;
 
 std::string fixture(const std::string& name) { return testrun::slurp(std::string(VELKOR_TEST_DATA) + "/run/" + name); }
-
-std::size_t count(const std::string& text, const std::string& piece) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
-  return n;
-}
 
 // `text` with its first `from` replaced by `to`.
 std::string edit(std::string text, const std::string& from, const std::string& to) {
