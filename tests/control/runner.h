@@ -76,6 +76,16 @@ inline void spit(const std::string& path, const std::string& text) {
 }
 
 // The argument vector of a run: the program, then `args`.
+// In a started program the signals are those of a command typed at a
+// terminal: a test run from a background job or a CI runner may have
+// inherited SIGINT and SIGQUIT ignored, which the program keeps ignored.
+inline void defaultSignals() {
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 struct Argv {
   std::vector<std::string> text;
   std::vector<char*> ptrs;
@@ -182,6 +192,7 @@ class Sandbox {
       dup2(out, 1);
       dup2(err, 2);
       if (dropsRoot() && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(126);
+      defaultSignals();
       execv(argv.ptrs[0], argv.ptrs.data());
       _exit(127);
     }
@@ -249,6 +260,7 @@ class Sandbox {
       if (tty > 2) ::close(tty);
       if (!keepDisplay) unsetenv("DISPLAY");
       for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+      defaultSignals();
       execv(argv.ptrs[0], argv.ptrs.data());
       _exit(127);
     }
