@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "analysis/assembly.h"
+#include "analysis/bandforms.h"
 #include "analysis/bandkernel.h"
 #include "fileio/fileio.h"
 #include "model/steps.h"
@@ -85,19 +86,6 @@ void bandFailure(int row, REAL d) {
   writePivotLine(fileio::CONERR, row, d, true);
 }
 
-// y[k] = y[k] - xi*r[k] for k < n, skipping the exact zeros of r (the
-// product of a zero with -0 or a non-finite xi would change y). The update
-// is formed everywhere and the old value kept where r is 0, so that the
-// loop has no branch and vectorises, with the same bits per element; the
-// baseline instruction set has no blend, so wider forms are chosen at load
-// time.
-[[gnu::target_clones("avx512f", "avx2", "default")]] void eliminate(const REAL xi, const REAL* __restrict r, REAL* __restrict y, const int n) {
-  for (int k = 0; k < n; ++k) {
-    const REAL u = y[k] - xi * r[k];
-    y[k] = r[k] != 0.0f ? u : y[k];
-  }
-}
-
 }  // namespace
 
 int BANDIDX(const int& r, const int& c) { return (r - 1) * (2 * M().MB - r + 2) / 2 + c; }
@@ -145,6 +133,7 @@ void BANDSOLVE(Vec1<REAL>& RHS, const Mat2<REAL>& BAND) {
   const auto row = [&](int i) {
     return BAND.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(MB);
   };
+  const bandforms::Eliminate eliminate = bandforms::kernels().eliminate;
   for (int i = 1; i <= NEQ - 1; ++i) {
     const REAL* R = row(i);
     x[i - 1] = x[i - 1] / R[0];

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/processor.h"
+
 namespace analysis::bandforms {
 
 constexpr int NB = 32;  // rows of a block
@@ -28,15 +30,27 @@ struct Panel {
 // P(r, b0 + k) is an exact zero: the same bits in every form.
 using UpdateRows = void (*)(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd);
 
-void updateRowsBaseline(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd);
-void updateRowsAvx2(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd);
-void updateRowsAvx512(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd);
-
 // x[c] = x[c] / q for c < n.
 using Divide = void (*)(float* x, int n, float q);
 
-void divideBaseline(float* x, int n, float q);
-void divideAvx2(float* x, int n, float q);
-void divideAvx512(float* x, int n, float q);
+// y[k] = y[k] - xi*r[k] for k < n, where r[k] is not an exact zero.
+using Eliminate = void (*)(float xi, const float* r, float* y, int n);
+
+// The kernels of one instruction-set family, each built for its set.
+struct Kernels {
+  const char* family;  // platform::isaName of the family
+  UpdateRows updateRows;
+  Divide divide;
+  Eliminate eliminate;
+};
+
+Kernels kernelsBaseline();
+Kernels kernelsAvx2();
+Kernels kernelsAvx512();
+
+// The table of a family, and the one in use: that of platform::kernelIsa(),
+// filled at the first call.
+Kernels kernelsOf(platform::Isa isa);
+const Kernels& kernels();
 
 }  // namespace analysis::bandforms

@@ -8,16 +8,13 @@
 #include "analysis/bandkernel.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
-#include <thread>
 #include <vector>
 
 #include "analysis/bandforms.h"
 #include "platform/fpmode.h"
+#include "platform/pool.h"
 
 namespace analysis {
 
@@ -29,172 +26,28 @@ constexpr REAL PIVLIM = 1.0E-12f;
 constexpr int NB = bandforms::NB;
 constexpr int PAD = 64;  // places of a panel row readable beyond the last column
 
-// The forms of the row updates and the division: the widest the processor
-// has, or the one VELKOR_KERNELS names (baseline, avx2 or avx512).
-struct Forms {
-  bandforms::UpdateRows updateRows;
-  bandforms::Divide divide;
-};
-
-const Forms& forms() {
-  static const Forms f = [] {
-    const Forms baseline{bandforms::updateRowsBaseline, bandforms::divideBaseline};
-    const Forms avx2{bandforms::updateRowsAvx2, bandforms::divideAvx2};
-    const Forms avx512{bandforms::updateRowsAvx512, bandforms::divideAvx512};
-    const char* v = std::getenv("VELKOR_KERNELS");
-    const std::string want = v != nullptr ? v : "";
-    const bool has512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-                        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-                        __builtin_cpu_supports("bmi2");
-    const bool has2 = __builtin_cpu_supports("avx2");
-    if (want == "baseline") return baseline;
-    if (want == "avx2" && has2) return avx2;
-    if (want.empty() || want == "avx512") return has512 ? avx512 : has2 ? avx2 : baseline;
-    return has2 ? avx2 : baseline;
-  }();
-  return f;
-}
-
 // Sets bit `bit` of nz[k] where u[k] is not an exact zero and clears it
 // elsewhere, for k < n.
 void markNonzero(const float* __restrict u, std::uint32_t* __restrict nz, int n, std::uint32_t bit) {
   for (int k = 0; k < n; ++k) nz[k] = (nz[k] & ~bit) | (u[k] != 0.0f ? bit : 0u);
 }
 
-// Threads that share the row groups of a job. Each thread has its queue:
-// thread w (1..T) of a team of T owns the groups whose number is w-1 modulo
-// T, the same rows in every job, so that a row's values stay in one core's
-// cache from block to block. A thread takes its own groups first, then what
-// is left in the other queues, so that a thread that is late or not running
-// holds nobody up; the caller starts a job, goes on with its own work, and
-// then helps in the same way before it waits for the last group. A claim
-// carries the job's generation, so a thread that comes late to a finished
-// job claims nothing. Idle threads spin for a while (the caller's block and
-// the next entries take some time), then sleep. The team lives as long as
-// the program.
-class Team {
- public:
-  using Job = std::function<void(int group, int slot)>;
-
-  explicit Team(int workers) : size_(workers), queues_(static_cast<std::size_t>(workers) + 1) {
-    for (int w = 1; w <= workers; ++w) threads_.emplace_back([this, w] { serve(w); });
-  }
-  ~Team() {
-    quit_ = true;
-    generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
-    for (auto& t : threads_) t.join();
-  }
-  Team(const Team&) = delete;
-  Team& operator=(const Team&) = delete;
-
-  int size() const { return size_; }
-
-  // Runs job(A, slot) once for every group A = A0..A1; slot 0 is the
-  // caller, 1.. the threads. wait() returns when every group is done.
-  void start(const Job& job, int A0, int A1) {
-    const std::uint64_t g = ++published_;
-    // The queues are closed while the job changes, so that a late claim on
-    // the job before fails instead of reading the new one's groups.
-    for (auto& q : queues_) q.next.store(0);
-    job_.store(&job);
-    A0_.store(A0);
-    A1_.store(A1);
-    done_.store(0);
-    for (auto& q : queues_) q.next.store(g << 32);
-    generation_.store(static_cast<unsigned>(g));
-    generation_.notify_all();
-  }
-  void wait() {
-    take(published_, 0);
-    const int all = A1_.load() - A0_.load() + 1;
-    for (int spin = 0; done_.load(std::memory_order_acquire) != all; ++spin)
-      if (spin > 200000) std::this_thread::yield();
-  }
-
- private:
-  struct alignas(64) Queue {
-    std::atomic<std::uint64_t> next{0};  // generation << 32 | groups taken; 0 while closed
-  };
-
-  // Takes groups of generation g, the own queue first, until none is left.
-  void take(std::uint64_t g, int slot) {
-    int count = 0;
-    for (int q = 0; q < size_; ++q) {
-      const int w = (slot == 0 ? q : slot - 1 + q) % size_ + 1;
-      for (int A = claim(g, w); A >= 0; A = claim(g, w)) {
-        (*job_.load())(A, slot);
-        ++count;
-      }
-    }
-    done_.fetch_add(count, std::memory_order_release);
-  }
-
-  // The next group of thread w's queue, or -1 when it has none left or the
-  // job is no longer generation g.
-  int claim(std::uint64_t g, int w) {
-    std::atomic<std::uint64_t>& next = queues_[static_cast<std::size_t>(w)].next;
-    std::uint64_t c = next.load();
-    int A = 0;
-    do {
-      if ((c >> 32) != g) return -1;
-      const int A0 = A0_.load();
-      const int first = A0 + ((w - 1 - A0) % size_ + size_) % size_;
-      A = first + static_cast<int>(c & 0xffffffffu) * size_;
-      if (A > A1_.load()) return -1;
-    } while (!next.compare_exchange_weak(c, c + 1));
-    return A;
-  }
-
-  void serve(int w) {
-    const platform::SubnormalsFlushed flush;  // the reduction's arithmetic mode
-    unsigned seen = 0;
-    for (;;) {
-      unsigned g = generation_.load(std::memory_order_acquire);
-      for (int spin = 0; g == seen && spin < 400000; ++spin) g = generation_.load(std::memory_order_acquire);
-      while (g == seen) {
-        generation_.wait(seen, std::memory_order_acquire);
-        g = generation_.load(std::memory_order_acquire);
-      }
-      seen = g;
-      if (quit_) return;
-      take(g, w);
-    }
-  }
-
-  const int size_;
-  std::vector<Queue> queues_;
-  std::vector<std::thread> threads_;
-  std::atomic<unsigned> generation_{0};
-  std::atomic<int> done_{0};
-  std::atomic<bool> quit_{false};
-  std::atomic<const Job*> job_{nullptr};
-  std::atomic<int> A0_{0}, A1_{-1};
-  std::uint64_t published_ = 0;  // the caller's own
-};
-
-// The team of the machine's other cores, made at the first wide band.
-Team& team() {
-  static Team t(static_cast<int>(std::max(2u, std::thread::hardware_concurrency())) - 1);
-  return t;
-}
-
-// Whether a band is reduced with the team: not where the rows below a block
-// are too few or too short to pay for the hand-over.
-bool useTeam(int NEQ, int MB) {
-  return MB >= TEAM_MB && NEQ >= 4 * NB && std::thread::hardware_concurrency() > 1;
-}
+// Whether a band is reduced with the program's pool: not where the rows
+// below a block are too few or too short to pay for the hand-over.
+bool usePool(int NEQ, int MB) { return MB >= POOL_MB && NEQ >= 4 * NB && platform::pool().threads() > 1; }
 
 // Rows of a group: a group fills at least a few cache lines of the band,
 // in whole sets of the rows that the kernels update together.
 int groupRows(int MB) { return 4 * std::max(1, 64 / MB); }
 
-// The reduction. While the team updates the rows below block b with block
-// b, the calling thread loads the entries that block b+1 needs (the entry
-// functions stay on one thread); then it helps with the rows left, and
-// reduces block b+1 once every row has block b's updates. So every row takes
-// the updates of block b before those of block b+1, and no two threads touch
-// one place at a time.
+// The reduction, one block ahead. Block b's reduced rows are in one of two
+// panels, block b+1's go to the other. The rows that block b reaches below
+// block b+1 take its updates on the pool's workers; meanwhile the calling
+// thread gives block b's updates to the rows of block b+1, loads the entries
+// that block b+1 reaches (the entry functions stay on one thread) and
+// reduces block b+1, then helps with the rows left and waits for the last.
+// So every row takes the updates of block b before those of block b+1, and
+// no two threads touch one place at a time.
 class Reduction {
  public:
   Reduction(const std::function<REAL(int, int)>& E, int NEQ, int MB, REAL* BAND, const BandPattern* places)
@@ -204,38 +57,34 @@ class Reduction {
         MB_(MB),
         BAND_(BAND),
         ldp_(((NB + MB - 1 + PAD + 15) / 16) * 16),
-        panel_(static_cast<std::size_t>(NB) * static_cast<std::size_t>(ldp_) + 16, 0.0f),
-        P_(aligned(panel_.data())),
-        nz_(static_cast<std::size_t>(ldp_), 0u) {}
+        panels_(2 * static_cast<std::size_t>(NB) * static_cast<std::size_t>(ldp_) + 16, 0.0f),
+        P_{aligned(panels_.data()), aligned(panels_.data()) + static_cast<std::size_t>(NB) * static_cast<std::size_t>(ldp_)},
+        nz_(2 * static_cast<std::size_t>(ldp_), 0u) {}
 
   // The entries are evaluated in the program's arithmetic mode, the
   // reduction in that of the factorisations.
   int run(REAL& d) {
-    Team* const crew = useTeam(NEQ_, MB_) ? &team() : nullptr;
+    platform::Pool alone(1);
+    platform::Pool& crew = usePool(NEQ_, MB_) ? platform::pool() : alone;
     load(std::min(NEQ_, NB + MB_ - 1));
     int fail = reduce([&] { return block(1, std::min(NB + 1, NEQ_ + 1), d); });
     for (int i0 = 1; fail == 0 && i0 + NB <= NEQ_; i0 += NB) {
       const int i1 = i0 + NB, n1 = std::min(i1 + NB, NEQ_ + 1), last = std::min(NEQ_, i1 + MB_ - 2);
-      // The rows that block i0 reaches, in groups of G rows numbered from row 1.
-      const int G = groupRows(MB_), A0 = (i1 - 1) / G, A1 = (last - 1) / G;
+      // The rows below block i1 that block i0 reaches, in groups of G rows
+      // numbered from row 1.
+      const int G = groupRows(MB_), A0 = (n1 - 1) / G, A1 = n1 <= last ? (last - 1) / G + 1 : A0;
       const auto group = [&](int A, int) {
-        const int a0 = std::max(i1, A * G + 1), a1 = std::min(last, (A + 1) * G);
+        const platform::SubnormalsFlushed flush;  // the reduction's arithmetic mode, on every thread
+        const int a0 = std::max(n1, A * G + 1), a1 = std::min(last, (A + 1) * G);
         update(a0, a1 - a0 + 1, i0, 0, NB);
       };
-      const Team::Job job = group;
-      if (crew != nullptr) {
-        crew->start(job, A0, A1);
-      } else {
-        reduce([&] {
-          update(i1, last - i1 + 1, i0, 0, NB);
-          return 0;
-        });
-      }
-      load(std::min(NEQ_, n1 + MB_ - 2));
-      fail = reduce([&] {
-        if (crew != nullptr) crew->wait();
-        return block(i1, n1, d);
+      platform::Pool::Job job(crew, A0, A1, group);
+      reduce([&] {
+        update(i1, std::min(n1 - 1, last) - i1 + 1, i0, 0, NB);
+        return 0;
       });
+      load(std::min(NEQ_, n1 + MB_ - 2));
+      fail = reduce([&] { return block(i1, n1, d); });
     }
     if (fail != 0)
       std::fill(row(fail), BAND_ + static_cast<std::size_t>(NEQ_) * static_cast<std::size_t>(MB_), 0.0f);
@@ -271,11 +120,16 @@ class Reduction {
     loaded_ = std::max(loaded_, cmax);
   }
 
+  // The panel of the block of first row i0: blocks take turns.
+  int panelOf(int i0) const { return (i0 - 1) / NB % 2; }
+
   // Rows a..a+count-1 take the updates of rows rBeg..rEnd-1 of the block of
   // first row i0.
   void update(int a, int count, int i0, int rBeg, int rEnd) {
-    const bandforms::Panel panel{P_, nz_.data(), ldp_, MB_};
-    forms().updateRows(panel, row(a), a - i0, count, rBeg, rEnd);
+    const int k = panelOf(i0);
+    const bandforms::Panel panel{P_[k], nz_.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(ldp_),
+                                 ldp_, MB_};
+    bandforms::kernels().updateRows(panel, row(a), a - i0, count, rBeg, rEnd);
   }
 
   // Reduces rows i0..i1-1, each after the updates of the block rows before
@@ -307,14 +161,14 @@ class Reduction {
     if (!(d >= PIVLIM)) return i;  // a pivot that is not a number fails too
     if (i == NEQ_) return 0;       // the last row keeps its pivot unrooted
     const REAL sq = std::sqrt(d);
-    forms().divide(U, MB_, sq);
-    const int r = i - i0;
-    float* p = P_ + static_cast<std::size_t>(r) * static_cast<std::size_t>(ldp_);
+    bandforms::kernels().divide(U, MB_, sq);
+    const int r = i - i0, k = panelOf(i0);
+    float* p = P_[k] + static_cast<std::size_t>(r) * static_cast<std::size_t>(ldp_);
     std::fill(p, p + ldp_, 0.0f);
     std::copy(U, U + MB_, p + r);
     // Bit r of the other columns stays clear: the row in that place of every
     // block covers the same columns.
-    markNonzero(U, nz_.data() + r, MB_, 1u << r);
+    markNonzero(U, nz_.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(ldp_) + r, MB_, 1u << r);
     return 0;
   }
 
@@ -323,13 +177,34 @@ class Reduction {
   const int NEQ_, MB_;
   REAL* const BAND_;
   const int ldp_;
-  std::vector<float> panel_;
-  float* const P_;                 // the panel, on a boundary of 64 bytes
-  std::vector<std::uint32_t> nz_;  // bit r of nz_[j]: P(r, j) is not an exact zero
+  std::vector<float> panels_;
+  float* const P_[2];              // the two panels, each on a boundary of 64 bytes
+  std::vector<std::uint32_t> nz_;  // bit r of nz_[k * ldp_ + j]: P_[k](r, j) is not an exact zero
   int loaded_ = 0;
 };
 
 }  // namespace
+
+namespace bandforms {
+
+Kernels kernelsOf(platform::Isa isa) {
+  switch (isa) {
+    case platform::Isa::Avx512:
+      return kernelsAvx512();
+    case platform::Isa::Avx2:
+      return kernelsAvx2();
+    case platform::Isa::Baseline:
+      break;
+  }
+  return kernelsBaseline();
+}
+
+const Kernels& kernels() {
+  static const Kernels k = kernelsOf(platform::kernelIsa());
+  return k;
+}
+
+}  // namespace bandforms
 
 int blockedBandFactor(const std::function<REAL(int, int)>& E, int NEQ, int MB, REAL* BAND, REAL& d,
                       const BandPattern* places) {

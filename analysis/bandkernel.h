@@ -13,7 +13,7 @@ namespace analysis {
 
 // Bands at least this wide are reduced on all cores (the rows below a block
 // shared among the threads); narrower ones on the calling thread alone.
-constexpr int TEAM_MB = 300;
+constexpr int POOL_MB = 300;
 
 // E(row, col) gives the matrix entries, each called once, before any update
 // of its place; with `places` only at its neighbour pairs (the others keep

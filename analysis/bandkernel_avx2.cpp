@@ -44,16 +44,15 @@ struct Ops {
 };
 
 #include "analysis/bandkernel_generic.h"
+#include "analysis/bandloops.h"
 
-}  // namespace
-
-void updateRowsAvx2(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd) {
+void updateRows(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd) {
   RowsKernel<Ops, 3, 2>::all(p, x, b0, count, rBeg, rEnd);
 }
 
-void divideAvx2(float* x, int n, float q) {
-  for (int c = 0; c < n; ++c) x[c] = x[c] / q;
-}
+}  // namespace
+
+Kernels kernelsAvx2() { return {"avx2", updateRows, divideLoop, eliminateLoop}; }
 
 }  // namespace analysis::bandforms
 

@@ -158,9 +158,9 @@ void rows(const Panel& p, float* x, int b0, int rBeg, int rEnd) {
   }
 }
 
-}  // namespace
+#include "analysis/bandloops.h"
 
-void updateRowsAvx512(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd) {
+void updateRows(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd) {
   int k = 0;
   for (; k + ROWS <= count; k += ROWS)
     rows<ROWS>(p, x + static_cast<std::ptrdiff_t>(k) * p.MB, b0 + k, rBeg, rEnd);
@@ -180,9 +180,9 @@ void updateRowsAvx512(const Panel& p, float* x, int b0, int count, int rBeg, int
   }
 }
 
-void divideAvx512(float* x, int n, float q) {
-  for (int c = 0; c < n; ++c) x[c] = x[c] / q;
-}
+}  // namespace
+
+Kernels kernelsAvx512() { return {"avx512", updateRows, divideLoop, eliminateLoop}; }
 
 }  // namespace analysis::bandforms
 

@@ -33,15 +33,14 @@ struct Ops {
 };
 
 #include "analysis/bandkernel_generic.h"
+#include "analysis/bandloops.h"
 
-}  // namespace
-
-void updateRowsBaseline(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd) {
+void updateRows(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd) {
   RowsKernel<Ops, 4, 2>::all(p, x, b0, count, rBeg, rEnd);
 }
 
-void divideBaseline(float* x, int n, float q) {
-  for (int c = 0; c < n; ++c) x[c] = x[c] / q;
-}
+}  // namespace
+
+Kernels kernelsBaseline() { return {"baseline", updateRows, divideLoop, eliminateLoop}; }
 
 }  // namespace analysis::bandforms

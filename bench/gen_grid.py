@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes a scalable model for the analysis benchmarks.
 
-space: a double-layer square grid of N x N bays (top layer (N+1)^2 nodes,
+space: a double-layer grid of N x N bays (N x M when N is given as NxM) (top layer (N+1)^2 nodes,
 bottom layer N^2 nodes at the bay centres, chords in both layers, four
 diagonals from every bottom node), the top edge nodes pinned.
 plane: a plane grid of N x N square bays with one diagonal each, the edge
@@ -11,7 +11,7 @@ Every free node carries a concentrated mass; the top (or every) free node a
 downward load, constant (step) or harmonic. Nodes are numbered row by row, the
 two layers of a row interleaved, so the half bandwidth stays about 3(2N+2).
 
-usage: gen_grid.py N {space|plane} {NEWMARK|XKV} DAMPING {step|harmonic}
+usage: gen_grid.py N[xM] {space|plane} {NEWMARK|XKV} DAMPING {step|harmonic}
                    STEPS OUTBASE
 DAMPING is the damping type of the case: 0 (band path) or 2 (dense path).
 """
@@ -22,40 +22,42 @@ A, H = 1.0, 0.7  # bay and depth, metres
 DT = 0.001
 
 
-def space(n):
+def space(n, m=None):
+    m = n if m is None else m
     nodes, idx = [], {}
-    for j in range(n + 1):
+    for j in range(m + 1):
         for i in range(n + 1):
             idx[("t", i, j)] = len(nodes) + 1
             nodes.append((i * A, j * A, H))
-        if j < n:
+        if j < m:
             for i in range(n):
                 idx[("b", i, j)] = len(nodes) + 1
                 nodes.append(((i + 0.5) * A, (j + 0.5) * A, 0.0))
     elems = []
-    for j in range(n + 1):
+    for j in range(m + 1):
         for i in range(n + 1):
             if i < n:
                 elems.append((idx[("t", i, j)], idx[("t", i + 1, j)]))
-            if j < n:
+            if j < m:
                 elems.append((idx[("t", i, j)], idx[("t", i, j + 1)]))
-    for j in range(n):
+    for j in range(m):
         for i in range(n):
             b = idx[("b", i, j)]
             if i < n - 1:
                 elems.append((b, idx[("b", i + 1, j)]))
-            if j < n - 1:
+            if j < m - 1:
                 elems.append((b, idx[("b", i, j + 1)]))
             for di in (0, 1):
                 for dj in (0, 1):
                     elems.append((idx[("t", i + di, j + dj)], b))
-    fixed = sorted(idx[("t", i, j)] for j in range(n + 1) for i in range(n + 1)
-                   if i in (0, n) or j in (0, n))
-    loaded = sorted(idx[("t", i, j)] for j in range(1, n) for i in range(1, n))
+    fixed = sorted(idx[("t", i, j)] for j in range(m + 1) for i in range(n + 1)
+                   if i in (0, n) or j in (0, m))
+    loaded = sorted(idx[("t", i, j)] for j in range(1, m) for i in range(1, n))
     return nodes, elems, fixed, loaded
 
 
-def plane(n):
+def plane(n, m=None):
+    assert m in (None, n), "the plane grid is square"
     nodes = [(i * A, j * A) for j in range(n + 1) for i in range(n + 1)]
     num = lambda i, j: j * (n + 1) + i + 1
     elems = []
@@ -73,10 +75,10 @@ def plane(n):
     return nodes, elems, fixed, loaded
 
 
-def geometry(kind, n):
-    nodes, elems, fixed, loaded = (space if kind == "space" else plane)(n)
+def geometry(kind, n, m):
+    nodes, elems, fixed, loaded = (space if kind == "space" else plane)(n, m)
     ngl = 3 if kind == "space" else 2
-    out = [f"{kind} grid of {n} x {n} bays",
+    out = [f"{kind} grid of {n} x {m} bays",
            f"{len(nodes)} {len(elems)} {ngl} 1 0 0     NN NEL NGL kodTopo MAX IDT"]
     out += [f"{k} {k}" + " 1" * ngl for k in fixed]
     out += ["END restraints", "END elastic supports", "m", "m2", "kN", "NODES"]
@@ -115,7 +117,8 @@ def loading(method, damping, load, steps, ngl, free, loaded):
 
 def main():
     n, kind, method, damping, load, steps, base = sys.argv[1:8]
-    dat, ngl, free, loaded = geometry(kind, int(n))
+    n, _, m = n.partition("x")
+    dat, ngl, free, loaded = geometry(kind, int(n), int(m or n))
     with open(base + ".dat", "w") as f:
         f.write(dat)
     with open(base + ".inc", "w") as f:

@@ -22,6 +22,7 @@ constexpr unsigned FTZ = 0x8000u, DAZ = 0x0040u;  // MXCSR bits 15 and 6
 SubnormalsFlushed::SubnormalsFlushed() {
   if (!flushSubnormals()) return;
   saved_ = _mm_getcsr();
+  if ((saved_ & (FTZ | DAZ)) == (FTZ | DAZ)) return;  // already so: the cheap way of a nested guard
   _mm_setcsr(saved_ | FTZ | DAZ);
   set_ = true;
 }

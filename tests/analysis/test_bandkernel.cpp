@@ -1,10 +1,13 @@
 // The blocked band reduction against the reduction row after row, bit for
 // bit: the whole band array, the failing row and its pivot. Both run in the
 // arithmetic mode of the factorisations (subnormals flushed); bands of
-// TEAM_MB and more are reduced on all cores.
+// POOL_MB and more are reduced on all cores. The tests run with the kernels
+// of the table in use: tests/CMakeLists.txt runs them once more for every
+// form that VELKOR_KERNELS forces, and skips a form the processor cannot run.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "analysis/band.h"
+#include "analysis/bandforms.h"
 #include "analysis/bandkernel.h"
 #include "platform/fpmode.h"
 #include "tests/casename.h"
@@ -19,6 +23,80 @@
 namespace {
 
 using model::Mat2;
+
+// The form that VELKOR_KERNELS forces where the processor does not run it:
+// the tests of the kernels then have nothing of their own to test.
+bool forcedFormMissing() {
+  const char* forced = std::getenv("VELKOR_KERNELS");
+  return forced != nullptr && *forced != '\0' && std::string(forced) != platform::isaName(platform::kernelIsa());
+}
+
+class KernelForm : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (forcedFormMissing()) GTEST_SKIP() << "the processor does not run this form";
+  }
+};
+
+TEST_F(KernelForm, IsTheForcedOneOrTheWidest) {
+  const char* forced = std::getenv("VELKOR_KERNELS");
+  const std::string expected =
+      forced != nullptr && *forced != '\0' ? forced : platform::isaName(platform::widestIsa());
+  EXPECT_EQ(analysis::bandforms::kernels().family, expected);
+}
+
+// Every family has its own functions, named after it.
+TEST(KernelTable, EachFamilyHasItsOwnForms) {
+  using analysis::bandforms::kernelsOf;
+  const platform::Isa all[] = {platform::Isa::Baseline, platform::Isa::Avx2, platform::Isa::Avx512};
+  for (const platform::Isa a : all) {
+    EXPECT_STREQ(kernelsOf(a).family, platform::isaName(a));
+    for (const platform::Isa b : all) {
+      if (a == b) continue;
+      EXPECT_NE(kernelsOf(a).updateRows, kernelsOf(b).updateRows);
+      EXPECT_NE(kernelsOf(a).eliminate, kernelsOf(b).eliminate);
+    }
+  }
+}
+
+// Values whose products and differences have edges: zeros of both signs,
+// subnormals, infinities, a NaN.
+std::vector<float> edgeValues(int n, unsigned seed) {
+  const float special[] = {0.0f, -0.0f, 1.0E-40f, -1.0E-39f, std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::max(), 3.0f};
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> u(-2.0f, 2.0f);
+  std::vector<float> v(static_cast<std::size_t>(n));
+  for (auto& x : v) x = rng() % 3 == 0 ? special[rng() % std::size(special)] : u(rng);
+  return v;
+}
+
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0);
+}
+
+// The forward elimination and the division of a row against their plain
+// loops, over lengths that end inside and at the end of a vector.
+TEST_F(KernelForm, EliminationAndDivisionEqualThePlainLoopsBitForBit) {
+  const analysis::bandforms::Kernels& k = analysis::bandforms::kernels();
+  for (int n = 0; n <= 70; ++n) {
+    const std::vector<float> r = edgeValues(n, 7u * n + 1u), y0 = edgeValues(n, 7u * n + 2u);
+    for (const float xi : {1.5f, -0.0f, std::numeric_limits<float>::infinity()}) {
+      std::vector<float> y = y0, plain = y0;
+      k.eliminate(xi, r.data(), y.data(), n);
+      for (int i = 0; i < n; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (r[at] != 0.0f) plain[at] = plain[at] - xi * r[at];
+      }
+      EXPECT_TRUE(sameBits(y, plain)) << "eliminate, n = " << n << ", xi = " << xi;
+    }
+    std::vector<float> x = y0, plain = y0;
+    k.divide(x.data(), n, 1.7f);
+    for (auto& v : plain) v = v / 1.7f;
+    EXPECT_TRUE(sameBits(x, plain)) << "divide, n = " << n;
+  }
+}
 
 // The reduction row after row: row i is divided by the root of its pivot,
 // then each later row within the band takes its update from row i.
@@ -110,7 +188,12 @@ std::vector<float> band(const Case& c) {
   return A;
 }
 
-class BlockedReduction : public testing::TestWithParam<Case> {};
+class BlockedReduction : public testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    if (forcedFormMissing()) GTEST_SKIP() << "the processor does not run this form";
+  }
+};
 
 TEST_P(BlockedReduction, EqualsTheRowByRowReductionBitForBit) {
   const Case& c = GetParam();
@@ -143,7 +226,7 @@ TEST_P(BlockedReduction, EqualsTheRowByRowReductionBitForBit) {
 // and close together: a job that took part of the next one's rows, or ran a
 // row twice, would change the bits.
 TEST(BlockedReductionOnAllCores, BackToBackReductionsGiveTheSameBits) {
-  const Case c{"BackToBack", 3 * analysis::TEAM_MB, analysis::TEAM_MB, Kind::Zeros};
+  const Case c{"BackToBack", 3 * analysis::POOL_MB, analysis::POOL_MB, Kind::Zeros};
   const std::vector<float> A = band(c);
   const auto E = [&](int r, int col) {
     return A[static_cast<std::size_t>(r - 1) * c.mb + static_cast<std::size_t>(col - r)];
@@ -163,17 +246,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Case{"OneRow", 1, 1, Kind::Dense}, Case{"DiagonalOnly", 50, 1, Kind::Dense},
                     Case{"NarrowBand", 100, 3, Kind::Dense}, Case{"BandWiderThanMatrix", 20, 45, Kind::Dense},
                     Case{"OneBlockExactly", 32, 10, Kind::Dense}, Case{"BlockAndOneRow", 33, 33, Kind::Dense},
-                    Case{"WideBandOnAllCores", 400, analysis::TEAM_MB + 5, Kind::Dense},
+                    Case{"WideBandOnAllCores", 400, analysis::POOL_MB + 5, Kind::Dense},
                     Case{"ExactAndNegativeZeros", 300, 40, Kind::Zeros},
-                    Case{"ZerosOnAllCores", 500, analysis::TEAM_MB + 20, Kind::Zeros},
+                    Case{"ZerosOnAllCores", 500, analysis::POOL_MB + 20, Kind::Zeros},
                     Case{"ZerosWiderThanMatrix", 30, 64, Kind::Zeros},
-                    Case{"SubnormalProductsOnAllCores", 400, analysis::TEAM_MB, Kind::Tiny},
+                    Case{"SubnormalProductsOnAllCores", 400, analysis::POOL_MB, Kind::Tiny},
                     Case{"FailingPivot", 90, 12, Kind::Fails},
-                    Case{"FailingPivotOnAllCores", 400, analysis::TEAM_MB + 3, Kind::Fails},
+                    Case{"FailingPivotOnAllCores", 400, analysis::POOL_MB + 3, Kind::Fails},
                     Case{"FailingLastRow", 1, 1, Kind::Fails},
                     Case{"SubnormalPivotOfAnUncoupledRow", 200, 70, Kind::Uncoupled},
                     Case{"NotANumber", 120, 20, Kind::NaN},
-                    Case{"NotANumberOnAllCores", 400, analysis::TEAM_MB + 1, Kind::NaN},
+                    Case{"NotANumberOnAllCores", 400, analysis::POOL_MB + 1, Kind::NaN},
                     Case{"NotANumberWiderThanMatrix", 10, 30, Kind::NaN}),
     [](const testing::TestParamInfo<Case>& p) { return p.param.name; });
 

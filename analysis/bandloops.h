@@ -1,0 +1,19 @@
+// The plain loops of the band kernels, the same in every form: each form's
+// file includes this after its target setting, inside an unnamed namespace,
+// so that the compiler vectorises each copy for the form's set.
+
+// x[c] = x[c] / q for c < n.
+inline void divideLoop(float* x, int n, float q) {
+  for (int c = 0; c < n; ++c) x[c] = x[c] / q;
+}
+
+// y[k] = y[k] - xi*r[k] for k < n, skipping the exact zeros of r (the
+// product of a zero with -0 or a non-finite xi would change y). The update
+// is formed everywhere and the old value kept where r is 0, so that the
+// loop has no branch and vectorises, with the same bits per element.
+inline void eliminateLoop(float xi, const float* __restrict r, float* __restrict y, int n) {
+  for (int k = 0; k < n; ++k) {
+    const float u = y[k] - xi * r[k];
+    y[k] = r[k] != 0.0f ? u : y[k];
+  }
+}
