@@ -8,6 +8,7 @@
 #include "analysis/bandkernel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -41,13 +42,13 @@ bool usePool(int NEQ, int MB) { return MB >= POOL_MB && NEQ >= 4 * NB && platfor
 int groupRows(int MB) { return 4 * std::max(1, 64 / MB); }
 
 // The reduction, one block ahead. Block b's reduced rows are in one of two
-// panels, block b+1's go to the other. The rows that block b reaches below
-// block b+1 take its updates on the pool's workers; meanwhile the calling
-// thread gives block b's updates to the rows of block b+1, loads the entries
-// that block b+1 reaches (the entry functions stay on one thread) and
-// reduces block b+1, then helps with the rows left and waits for the last.
-// So every row takes the updates of block b before those of block b+1, and
-// no two threads touch one place at a time.
+// panels, block b+1's go to the other. The rows that block b reaches take
+// its updates on the pool's workers, those of block b+1 first; meanwhile
+// the calling thread loads the entries that block b+1 reaches (the entry
+// functions stay on one thread), reduces block b+1 once its rows have block
+// b's updates, then helps with the rows left and waits for the last. So
+// every row takes the updates of block b before those of block b+1, and no
+// two threads touch one place at a time.
 class Reduction {
  public:
   Reduction(const std::function<REAL(int, int)>& E, int NEQ, int MB, REAL* BAND, const BandPattern* places)
@@ -73,17 +74,32 @@ class Reduction {
       // The rows below block i1 that block i0 reaches, in groups of G rows
       // numbered from row 1.
       const int G = groupRows(MB_), A0 = (n1 - 1) / G, A1 = n1 <= last ? (last - 1) / G + 1 : A0;
+      // Part A0 - 1 gives block i0's updates to the rows of block i1, which
+      // the caller reduces next: the first part of its worker, or the
+      // caller's own when it comes to it first.
+      std::atomic<int> ahead{0};  // 0 untaken, 1 taken, 2 done
+      const auto nextRows = [&] {
+        int untaken = 0;
+        if (!ahead.compare_exchange_strong(untaken, 1, std::memory_order_acq_rel)) return;
+        update(i1, std::min(n1 - 1, last) - i1 + 1, i0, 0, NB);
+        ahead.store(2, std::memory_order_release);
+      };
       const auto group = [&](int A, int) {
         const platform::SubnormalsFlushed flush;  // the reduction's arithmetic mode, on every thread
+        if (A < A0) {
+          nextRows();
+          return;
+        }
         const int a0 = std::max(n1, A * G + 1), a1 = std::min(last, (A + 1) * G);
         update(a0, a1 - a0 + 1, i0, 0, NB);
       };
-      platform::Pool::Job job(crew, A0, A1, group);
+      platform::Pool::Job job(crew, A0 - 1, A1, group);
+      load(std::min(NEQ_, n1 + MB_ - 2));
       reduce([&] {
-        update(i1, std::min(n1 - 1, last) - i1 + 1, i0, 0, NB);
+        nextRows();
+        while (ahead.load(std::memory_order_acquire) != 2) platform::pause();
         return 0;
       });
-      load(std::min(NEQ_, n1 + MB_ - 2));
       fail = reduce([&] { return block(i1, n1, d); });
     }
     if (fail != 0)

@@ -9,7 +9,7 @@ program or of its tests uses it.
 Both programs run on the processor set CPUS (taskset -c CPUS; all CPUs of
 the process when unset), as users run them (no real-time priority):
 CalculiX with as many threads as the set has CPUs (OMP_NUM_THREADS and its
-CCX_NPROC_* variables), VELKOR with the team it makes for that set. Each
+CCX_NPROC_* variables), VELKOR with the pool it makes for that set. Each
 round runs every grid with STEPS and with FEW steps, the runs of the two
 programs interleaved; a round's seconds per step are
 (t(STEPS) - t(FEW)) / (STEPS - FEW) of its wall-clock times, and the table
@@ -143,7 +143,7 @@ def main():
     disagreed = False
     forms = os.environ.get("FORMS", "").split() or [os.environ.get("VELKOR_KERNELS", "")]
     print(f"processor set: {cpus or 'all of the process'} ({ncpu} CPUs); CalculiX threads: {threads}; "
-          f"VELKOR: its team for the set; {rounds} rounds of {steps} and {few} steps; "
+          f"VELKOR: its pool for the set; {rounds} rounds of {steps} and {few} steps; "
           f"load average {os.getloadavg()[0]:.1f} at the start")
     print("| N | NEQ | MB | kernels | VELKOR s/step | CalculiX s/step | CalculiX / VELKOR | s/step / first form "
           "| VELKOR whole run s | CalculiX iterations/increment | centre node: largest difference / largest value |")

@@ -13,12 +13,6 @@ namespace {
 // caller usually takes between two jobs, far shorter than a sleep is worth.
 constexpr std::chrono::microseconds SPIN{50};
 
-void pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
 // Spins until ready() or the spin is over; returns ready().
 template <class Ready>
 bool spin(const Ready& ready) {
@@ -52,6 +46,12 @@ int takeBack(std::atomic<std::uint64_t>& q) {
 }
 
 }  // namespace
+
+void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
 
 Pool::Pool(int threads) : queues_(static_cast<std::size_t>(threads > 1 ? threads - 1 : 0)) {
   for (int w = 0; w < static_cast<int>(queues_.size()); ++w) workers_.emplace_back([this, w] { serve(w); });

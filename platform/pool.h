@@ -93,6 +93,10 @@ class Pool::Job {
   std::unique_lock<std::mutex> lock_;
 };
 
+// A hint to the processor that the thread spins on a value that another
+// thread is to change.
+void pause();
+
 // The program's pool, of as many threads as the process may use CPUs
 // (platform::usableCpus()); made at the first call, kept to the end.
 Pool& pool();
