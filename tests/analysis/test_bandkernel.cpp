@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,27 @@ TEST(BlockedReductionOnAllCores, BackToBackReductionsGiveTheSameBits) {
     ASSERT_EQ(std::memcmp(blocked.data(), plain.data(), sizeof(float) * plain.count()), 0)
         << "reduction " << k;
   }
+}
+
+// An entry function that throws while the workers update rows: the
+// exception reaches the caller once the started job has ended, and the next
+// reduction on the same threads gives the bits of the reduction row by row.
+TEST(BlockedReductionOnAllCores, EntryThatThrowsEndsTheReductionAndThePoolGoesOn) {
+  const Case c{"Throws", 3 * analysis::POOL_MB, analysis::POOL_MB, Kind::Dense};
+  const std::vector<float> A = band(c);
+  const auto entry = [&](int r, int col) {
+    return A[static_cast<std::size_t>(r - 1) * c.mb + static_cast<std::size_t>(col - r)];
+  };
+  const auto throwing = [&](int r, int col) {
+    if (col == 2 * c.neq / 3) throw std::runtime_error("entry");
+    return entry(r, col);
+  };
+  Mat2<float> plain(c.mb, c.neq), blocked(c.mb, c.neq);
+  float d = 0.0f;
+  EXPECT_THROW(analysis::bandFactor(throwing, c.neq, c.mb, blocked, d), std::runtime_error);
+  ASSERT_EQ(rowByRow(entry, c.neq, c.mb, plain, d), 0);
+  ASSERT_EQ(analysis::bandFactor(entry, c.neq, c.mb, blocked, d), 0);
+  EXPECT_EQ(std::memcmp(blocked.data(), plain.data(), sizeof(float) * plain.count()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
