@@ -40,11 +40,12 @@ struct Ops {
     return _mm256_castsi256_ps(
         _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
   }
+  static M notZero(V v) { return _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_NEQ_UQ); }
   static V select(M m, V yes, V no) { return _mm256_blendv_ps(no, yes, m); }
 };
 
-#include "analysis/bandkernel_generic.h"
 #include "analysis/bandloops.h"
+#include "analysis/bandkernel_generic.h"
 
 void updateRows(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd) {
   RowsKernel<Ops, 3, 2>::all(p, x, b0, count, rBeg, rEnd);
@@ -52,7 +53,7 @@ void updateRows(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd)
 
 }  // namespace
 
-Kernels kernelsAvx2() { return {"avx2", updateRows, divideLoop, eliminateLoop}; }
+Kernels kernelsAvx2() { return {"avx2", updateRows, divideLoop, eliminateLanes<Ops>}; }
 
 }  // namespace analysis::bandforms
 

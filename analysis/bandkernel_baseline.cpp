@@ -29,11 +29,12 @@ struct Ops {
   static M upTo(int n) {
     return _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(n), _mm_setr_epi32(0, 1, 2, 3)));
   }
+  static M notZero(V v) { return _mm_cmpneq_ps(v, _mm_setzero_ps()); }
   static V select(M m, V yes, V no) { return _mm_or_ps(_mm_and_ps(m, yes), _mm_andnot_ps(m, no)); }
 };
 
-#include "analysis/bandkernel_generic.h"
 #include "analysis/bandloops.h"
+#include "analysis/bandkernel_generic.h"
 
 void updateRows(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd) {
   RowsKernel<Ops, 4, 2>::all(p, x, b0, count, rBeg, rEnd);
@@ -41,6 +42,6 @@ void updateRows(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd)
 
 }  // namespace
 
-Kernels kernelsBaseline() { return {"baseline", updateRows, divideLoop, eliminateLoop}; }
+Kernels kernelsBaseline() { return {"baseline", updateRows, divideLoop, eliminateLanes<Ops>}; }
 
 }  // namespace analysis::bandforms

@@ -3,8 +3,9 @@
 // updated together, C vectors of each at a time, every panel row loaded
 // serving the R rows. A lane takes an update through a select of the new
 // value where the lane and the multiplier allow it, the old one elsewhere.
-// Included by each form's file after its target setting, inside an unnamed
-// namespace, so that every form compiles its own copy.
+// Included by each form's file after its target setting and the plain loops
+// (bandloops.h), inside an unnamed namespace, so that every form compiles
+// its own copy.
 //
 // struct Ops {
 //   using V;  (L floats)  using M;  (a mask of L lanes)
@@ -12,8 +13,25 @@
 //   V load(const float*); void store(float*, V); V set1(float);
 //   V mul(V, V); V sub(V, V); M all(bool); M both(M, M);
 //   M upTo(int n);        lanes 0..n-1 (n may be <= 0 or >= L)
+//   M notZero(V);         lanes that are not an exact zero (a NaN is not)
 //   V select(M, V yes, V no);
 // };
+
+// The band solution's elimination, y[k] = y[k] - xi*r[k] where r[k] is not
+// an exact zero, L lanes at a time: the update is formed in every lane and
+// the old value kept where r is a zero, as the plain loop does element by
+// element.
+template <class Ops>
+void eliminateLanes(float xi, const float* __restrict r, float* __restrict y, int n) {
+  using V = typename Ops::V;
+  const V x = Ops::set1(xi);
+  int k = 0;
+  for (; k + Ops::L <= n; k += Ops::L) {
+    const V rk = Ops::load(r + k), yk = Ops::load(y + k);
+    Ops::store(y + k, Ops::select(Ops::notZero(rk), Ops::sub(yk, Ops::mul(x, rk)), yk));
+  }
+  eliminateLoop(xi, r + k, y + k, n - k);
+}
 
 template <class Ops, int R, int C>
 struct RowsKernel {
