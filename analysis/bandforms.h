@@ -39,6 +39,7 @@ using Eliminate = void (*)(float xi, const float* r, float* y, int n);
 // The kernels of one instruction-set family, each built for its set.
 struct Kernels {
   const char* family;  // platform::isaName of the family
+  int rows;            // rows that updateRows takes together
   UpdateRows updateRows;
   Divide divide;
   Eliminate eliminate;

@@ -37,9 +37,12 @@ void markNonzero(const float* __restrict u, std::uint32_t* __restrict nz, int n,
 // below a block are too few or too short to pay for the hand-over.
 bool usePool(int NEQ, int MB) { return MB >= POOL_MB && NEQ >= 4 * NB && platform::pool().threads() > 1; }
 
-// Rows of a group: a group fills at least a few cache lines of the band,
-// in whole sets of the rows that the kernels update together.
-int groupRows(int MB) { return 4 * std::max(1, 64 / MB); }
+// Rows of a group: a group fills at least a few cache lines of the band, in
+// whole sets of the rows that the kernels update together, and at least 4.
+int groupRows(int MB) {
+  const int R = bandforms::kernels().rows;
+  return R * ((4 + R - 1) / R) * std::max(1, 64 / MB);
+}
 
 // The reduction, one block ahead. Block b's reduced rows are in one of two
 // panels, block b+1's go to the other. The rows that block b reaches take

@@ -182,7 +182,7 @@ void updateRows(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd)
 
 }  // namespace
 
-Kernels kernelsAvx512() { return {"avx512", updateRows, divideLoop, eliminateLoop}; }
+Kernels kernelsAvx512() { return {"avx512", ROWS, updateRows, divideLoop, eliminateLoop}; }
 
 }  // namespace analysis::bandforms
 

@@ -36,12 +36,14 @@ struct Ops {
 #include "analysis/bandloops.h"
 #include "analysis/bandkernel_generic.h"
 
+constexpr int ROWS = 4;  // rows updated together
+
 void updateRows(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd) {
-  RowsKernel<Ops, 4, 2>::all(p, x, b0, count, rBeg, rEnd);
+  RowsKernel<Ops, ROWS, 2>::all(p, x, b0, count, rBeg, rEnd);
 }
 
 }  // namespace
 
-Kernels kernelsBaseline() { return {"baseline", updateRows, divideLoop, eliminateLanes<Ops>}; }
+Kernels kernelsBaseline() { return {"baseline", ROWS, updateRows, divideLoop, eliminateLanes<Ops>}; }
 
 }  // namespace analysis::bandforms
