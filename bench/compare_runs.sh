@@ -2,10 +2,10 @@
 # Compares two builds of velkor byte for byte on the benchmark grids: the
 # Output File (less its clock lines: the date and time of the banners and the
 # execution time), every work file and every dump. The reference build runs
-# each model once (on one CPU, its widest kernels); the build under test runs
-# it on every CPU set and with every form of the kernels that VELKOR_KERNELS
-# forces. Prints one line per run and ends with status 1 at the first
-# difference (the differing file is named).
+# each model once (on the first CPU of the process, its widest kernels); the
+# build under test runs it on every CPU set and with every form of the
+# kernels that VELKOR_KERNELS forces. Prints one line per run and ends with
+# status 1 at the first difference (the differing file is named).
 #
 # usage: bench/compare_runs.sh REF_EXE NEW_EXE
 #        (environment: SIZES="10 20 40", METHODS="NEWMARK XKV", STEPS=10,
@@ -18,6 +18,8 @@ SIZES=${SIZES:-"10 20 40"}
 METHODS=${METHODS:-"NEWMARK XKV"}
 STEPS=${STEPS:-10}
 CPUSETS=${CPUSETS:-"0 0-3"}
+# The reference runs on the first CPU that this process may use.
+REFCPU=$(taskset -pc $$ | sed 's/.*: //' | cut -d, -f1 | cut -d- -f1)
 FORMS=${FORMS:-"baseline avx2 avx512"}
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
@@ -40,7 +42,7 @@ for n in $SIZES; do
   for method in $METHODS; do
     (cd "$RUN" && python3 "$ROOT/bench/gen_grid.py" "$n" space "$method" 0 step "$STEPS" m)
     rm -rf "$TMP/ref"
-    run "$TMP/ref" "$REF" 0
+    run "$TMP/ref" "$REF" "$REFCPU"
     for cpus in $CPUSETS; do
       for form in $FORMS; do
         rm -rf "$TMP/new"
