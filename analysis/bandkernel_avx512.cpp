@@ -26,8 +26,7 @@ namespace analysis::bandforms {
 
 namespace {
 
-inline int least(int a, int b) { return a < b ? a : b; }
-inline int most(int a, int b) { return a < b ? b : a; }
+#include "analysis/bandloops.h"
 
 constexpr int LANES = 16;
 constexpr int CHUNKS = 4;  // vectors of a row in a strip
@@ -157,8 +156,6 @@ void rows(const Panel& p, float* x, int b0, int rBeg, int rEnd) {
     }
   }
 }
-
-#include "analysis/bandloops.h"
 
 void updateRows(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd) {
   int k = 0;

@@ -12,9 +12,6 @@ namespace analysis::bandforms {
 
 namespace {
 
-inline int least(int a, int b) { return a < b ? a : b; }
-inline int most(int a, int b) { return a < b ? b : a; }
-
 struct Ops {
   using V = __m128;
   using M = __m128;

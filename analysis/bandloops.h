@@ -1,6 +1,9 @@
-// The plain loops of the band kernels, the same in every form: each form's
-// file includes this after its target setting, inside an unnamed namespace,
-// so that the compiler vectorises each copy for the form's set.
+// The plain loops and helpers of the band kernels, the same in every form:
+// each form's file includes this after its target setting, inside an unnamed
+// namespace, so that the compiler vectorises each copy for the form's set.
+
+inline int least(int a, int b) { return a < b ? a : b; }
+inline int most(int a, int b) { return a < b ? b : a; }
 
 // x[c] = x[c] / q for c < n.
 inline void divideLoop(float* x, int n, float q) {
