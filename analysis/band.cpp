@@ -23,15 +23,23 @@ namespace {
 bool rayleigh(const model::Model& m) { return m.LDAMP && m.IDAMP == 1; }
 
 // Entry of the effective matrix CM*M + CK*K + CC*C; the mass matrix alone at
-// step 0. The dense path serves the other damping types after step 0.
-REAL effEntry(const model::Model& m, const Assembly& a, const EntryPlace& q) {
-  const REAL mass = a.mass(q);
-  if (m.IDT == 0) return mass;
-  REAL e = m.CM * mass;
-  const REAL st = a.stiff(q);
-  if (rayleigh(m)) return (m.CK * st + m.CC * a.rayl(q)) + e;
-  return m.CK * st + e;
-}
+// step 0. The dense path serves the other damping types after step 0. The
+// coefficients are taken once for the entries of an assembly.
+struct EffEntry {
+  explicit EffEntry(const model::Model& m, const Assembly& a)
+      : a(a), step0(m.IDT == 0), rayl(rayleigh(m)), CM(m.CM), CK(m.CK), CC(m.CC) {}
+  REAL operator()(const EntryPlace& q) const {
+    const REAL mass = a.mass(q);
+    if (step0) return mass;
+    REAL e = CM * mass;
+    const REAL st = a.stiff(q);
+    if (rayl) return (CK * st + CC * a.rayl(q)) + e;
+    return CK * st + e;
+  }
+  const Assembly& a;
+  const bool step0, rayl;
+  const REAL CM, CK, CC;
+};
 
 // The element terms that the effective entries read.
 unsigned effTerms(const model::Model& m) {
@@ -44,12 +52,22 @@ unsigned effTerms(const model::Model& m) {
 // factorisation takes them.
 int effFactor(const model::Model& m, Mat2<REAL>& BAND, REAL& d, Assembly& a) {
   a.computeTerms(effTerms(m));  // the states stand while the band is assembled
-  const auto entry = [&](int r, int c) { return effEntry(m, a, a.place(r, c)); };
+  const EffEntry eff(m, a);
+  const auto entry = [&](int r, int c) { return eff(a.place(r, c)); };
   int row = 0;
-  if (const BandPattern* p = a.pattern()) {
+  const BandPattern* p = a.pattern();
+  if (const BandPattern* only = a.leaveOutBeyond(entry)) {
+    const auto column = [&](int c, int k0, int n, REAL* out) {
+      const int nJ = m.EQMAP(c, 1), dJ = m.EQMAP(c, 2);
+      for (int k = k0; k < k0 + n; ++k) {
+        const int r = only->eqs[static_cast<std::size_t>(k)];
+        *out++ = eff({m.EQMAP(r, 1), m.EQMAP(r, 2), nJ, dJ, only->colJoin[static_cast<std::size_t>(k)]});
+      }
+    };
+    row = bandFactor(column, m.NEQ, m.MB, BAND, d, *only);
+  } else if (p != nullptr) {
     ColumnJoins join(*p);
-    const auto atPlace = [&](int r, int c) { return effEntry(m, a, entryPlace(m, r, c, join(r, c))); };
-    row = bandFactor(atPlace, m.NEQ, m.MB, BAND, d, a.leaveOutBeyond(entry));
+    row = bandFactor([&](int r, int c) { return eff(entryPlace(m, r, c, join(r, c))); }, m.NEQ, m.MB, BAND, d);
   } else {
     row = bandFactor(entry, m.NEQ, m.MB, BAND, d);
   }
@@ -98,6 +116,12 @@ int bandFactor(const std::function<REAL(int, int)>& E, int NEQ, int MB, Mat2<REA
     d = 0.0f;  // no band: nothing can stand on the diagonal
     return 1;
   }
+  return blockedBandFactor(E, NEQ, MB, BAND.data(), d, places);
+}
+
+int bandFactor(const std::function<void(int, int, int, REAL*)>& E, int NEQ, int MB, Mat2<REAL>& BAND, REAL& d,
+               const BandPattern& places) {
+  if (NEQ <= 0 || MB < 1) return bandFactor([](int, int) { return 0.0f; }, NEQ, MB, BAND, d);
   return blockedBandFactor(E, NEQ, MB, BAND.data(), d, places);
 }
 

@@ -54,8 +54,10 @@ int groupRows(int MB) {
 // two threads touch one place at a time.
 class Reduction {
  public:
-  Reduction(const std::function<REAL(int, int)>& E, int NEQ, int MB, REAL* BAND, const BandPattern* places)
+  Reduction(const std::function<REAL(int, int)>* E, const ColumnEntries* column, int NEQ, int MB, REAL* BAND,
+            const BandPattern* places)
       : E_(E),
+        column_(column),
         places_(places),
         NEQ_(NEQ),
         MB_(MB),
@@ -98,12 +100,16 @@ class Reduction {
       };
       platform::Pool::Job job(crew, A0 - 1, A1, group);
       load(std::min(NEQ_, n1 + MB_ - 2));
-      reduce([&] {
+      // One switch of the arithmetic mode a block: the caller also takes
+      // the rows left in the reduction's mode, so that their parts find it
+      // set.
+      fail = reduce([&] {
         nextRows();
         while (ahead.load(std::memory_order_acquire) != 2) platform::pause();
-        return 0;
+        const int f = block(i1, n1, d);
+        job.wait();
+        return f;
       });
-      fail = reduce([&] { return block(i1, n1, d); });
     }
     if (fail != 0)
       std::fill(row(fail), BAND_ + static_cast<std::size_t>(NEQ_) * static_cast<std::size_t>(MB_), 0.0f);
@@ -130,11 +136,20 @@ class Reduction {
     for (int c = loaded_ + 1; c <= cmax; ++c) {
       std::fill(row(c), row(c) + MB_, 0.0f);
       if (places_ == nullptr) {
-        for (int r = std::max(1, c - MB_ + 1); r <= c; ++r) row(r)[c - r] = E_(r, c);
+        for (int r = std::max(1, c - MB_ + 1); r <= c; ++r) row(r)[c - r] = (*E_)(r, c);
         continue;
       }
-      for (const int* r = places_->begin(c); r != places_->end(c) && *r <= c; ++r)
-        row(*r)[c - *r] = E_(*r, c);
+      const int* const r0 = places_->begin(c);
+      const int* r1 = r0;
+      while (r1 != places_->end(c) && *r1 <= c) ++r1;
+      if (column_ == nullptr) {
+        for (const int* r = r0; r != r1; ++r) row(*r)[c - *r] = (*E_)(*r, c);
+        continue;
+      }
+      const int n = static_cast<int>(r1 - r0);
+      if (static_cast<int>(columnOut_.size()) < n) columnOut_.resize(static_cast<std::size_t>(n));
+      (*column_)(c, static_cast<int>(r0 - places_->eqs.data()), n, columnOut_.data());
+      for (int k = 0; k < n; ++k) row(r0[k])[c - r0[k]] = columnOut_[static_cast<std::size_t>(k)];
     }
     loaded_ = std::max(loaded_, cmax);
   }
@@ -191,8 +206,10 @@ class Reduction {
     return 0;
   }
 
-  const std::function<REAL(int, int)>& E_;
+  const std::function<REAL(int, int)>* const E_;  // the entries one by one, or
+  const ColumnEntries* const column_;              // by column of places_
   const BandPattern* const places_;
+  std::vector<REAL> columnOut_;
   const int NEQ_, MB_;
   REAL* const BAND_;
   const int ldp_;
@@ -227,7 +244,12 @@ const Kernels& kernels() {
 
 int blockedBandFactor(const std::function<REAL(int, int)>& E, int NEQ, int MB, REAL* BAND, REAL& d,
                       const BandPattern* places) {
-  Reduction red(E, NEQ, MB, BAND, places);
+  Reduction red(&E, nullptr, NEQ, MB, BAND, places);
+  return red.run(d);
+}
+
+int blockedBandFactor(const ColumnEntries& E, int NEQ, int MB, REAL* BAND, REAL& d, const BandPattern& places) {
+  Reduction red(nullptr, &E, NEQ, MB, BAND, &places);
   return red.run(d);
 }
 

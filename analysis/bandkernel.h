@@ -24,4 +24,14 @@ constexpr int POOL_MB = 300;
 int blockedBandFactor(const std::function<model::REAL(int, int)>& E, int NEQ, int MB, model::REAL* BAND,
                       model::REAL& d, const BandPattern* places = nullptr);
 
+// The entries of column c at the places k0..k0+n-1 of a pattern (the rows
+// eqs[k] up to c, ascending) into out[0..n-1], so that the entries of a
+// column are evaluated together.
+using ColumnEntries = std::function<void(int c, int k0, int n, model::REAL* out)>;
+
+// The same reduction with the entries of `places` evaluated by column; the
+// others keep +0.
+int blockedBandFactor(const ColumnEntries& E, int NEQ, int MB, model::REAL* BAND, model::REAL& d,
+                      const BandPattern& places);
+
 }  // namespace analysis

@@ -33,11 +33,7 @@ double stiffTerm(const ELEMREC& el, const STATEREC& s, int dI, int dJ) {
 // The states a stiffness entry is formed from.
 enum States { CURRENT = 0, STEP0 = 1 };
 
-// Slot of the direction pair (dI, dJ) among the six pairs of a symmetric
-// term.
 constexpr int PAIRS = EntryTerms::PAIRS;
-constexpr int SLOT[MAXDIR][MAXDIR] = {{0, 1, 2}, {1, 3, 4}, {2, 4, 5}};
-inline int pairSlot(int dI, int dJ) { return SLOT[dI - 1][dJ - 1]; }
 
 using Pairs = EntryTerms::Pairs;
 constexpr unsigned SET[2] = {STIFF_TERMS, STIFF0_TERMS};
@@ -102,17 +98,15 @@ void makeMasses(const Model& m, EntryTerms& t) {
   for (int n = 1; n <= m.NN; ++n) t.nodeMass[static_cast<std::size_t>(n)] = nodeMass(m, n);
 }
 
-// The mass entry, from the kept masses k when there are; join() gives the
-// joining element of two nodes.
+// The mass entry evaluated; join() gives the joining element of two nodes.
 template <class Join>
-REAL massEntry(const Model& m, const EntryPlace& q, const EntryTerms* k, const Join& join) {
+REAL massEntry(const Model& m, const EntryPlace& q, const Join& join) {
   if (q.dI != q.dJ) return 0.0f;
-  if (k != nullptr && !(k->made & MASS_TERMS)) k = nullptr;
-  if (q.nI == q.nJ) return k != nullptr ? k->nodeMass[static_cast<std::size_t>(q.nI)] : nodeMass(m, q.nI);
+  if (q.nI == q.nJ) return nodeMass(m, q.nI);
   if (m.IMASS == 0) return 0.0f;
   const int e = join();
   if (e == 0) return 0.0f;
-  return k != nullptr ? k->mass6[static_cast<std::size_t>(e)] : elemMass(m, e, 6.0f);
+  return elemMass(m, e, 6.0f);
 }
 
 // The stiffness entry evaluated element by element.
@@ -127,19 +121,10 @@ REAL evaluated(const Model& m, const model::Vec1<STATEREC>& states, const EntryP
   return withSupport(m, q, sum, supports);
 }
 
-// The stiffness entry from the kept entries.
-REAL fromKept(const EntryTerms::Stiffness& t, const EntryPlace& q) {
-  const int slot = pairSlot(q.dI, q.dJ);
-  if (q.nI == q.nJ) return t.node[static_cast<std::size_t>(q.nI)].t[slot];
-  return q.e == 0 ? 0.0f : t.elem[static_cast<std::size_t>(q.e)].t[slot];
-}
-
 REAL stiffEntry(const Model& m, States which, const EntryPlace& q, const EntryTerms* t) {
   const bool supports = which == CURRENT;
   if (t != nullptr && (t->made & SET[which])) {
-    // A NaN entry is evaluated as written: which NaN it is may depend on
-    // the order of the directions.
-    const REAL k = fromKept(t->stiff[which], q);
+    const REAL k = keptStiff(t->stiff[which], q);
     if (!std::isnan(k)) return k;
   }
   return evaluated(m, which == CURRENT ? m.STATES : m.STATES0, q, supports);
@@ -162,7 +147,8 @@ EntryPlace entryPlace(const Model& m, int I, int J) {
 }
 
 REAL massAt(const Model& m, const EntryPlace& q, const EntryTerms* t) {
-  return massEntry(m, q, t, [&] { return q.e; });
+  if (t != nullptr && (t->made & MASS_TERMS)) return keptMass(m, q, *t);
+  return massEntry(m, q, [&] { return q.e; });
 }
 
 REAL stiffAt(const Model& m, const EntryPlace& q, const EntryTerms* t) { return stiffEntry(m, CURRENT, q, t); }
@@ -172,7 +158,7 @@ REAL stiff0At(const Model& m, const EntryPlace& q, const EntryTerms* t) { return
 REAL MASSIJ(const int& I, const int& J) {
   const Model& m = M();
   const EntryPlace q = entryPlace(m, I, J, 0);
-  return massEntry(m, q, nullptr, [&] { return joinElem(m, q.nI, q.nJ); });
+  return massEntry(m, q, [&] { return joinElem(m, q.nI, q.nJ); });
 }
 
 REAL STIFFIJ(const int& I, const int& J) {

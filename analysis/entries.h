@@ -1,6 +1,7 @@
 // Mass and stiffness entries, computed on demand for a pair of equation
 // numbers from the shared model; no matrix is ever stored.
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "model/model.h"
@@ -52,6 +53,29 @@ struct EntryTerms {
 };
 // Makes the sets `sets` of t from the shared model, the others left out.
 void makeTerms(const model::Model& m, unsigned sets, EntryTerms& t);
+
+// The slot of the direction pair (dI, dJ) among the six of a symmetric term.
+inline int pairSlot(int dI, int dJ) {
+  static constexpr int SLOT[3][3] = {{0, 1, 2}, {1, 3, 4}, {2, 4, 5}};
+  return SLOT[dI - 1][dJ - 1];
+}
+
+// The mass entry at q from the kept masses of t (MASS_TERMS made).
+inline model::REAL keptMass(const model::Model& m, const EntryPlace& q, const EntryTerms& t) {
+  if (q.dI != q.dJ) return 0.0f;
+  if (q.nI == q.nJ) return t.nodeMass[static_cast<std::size_t>(q.nI)];
+  if (m.IMASS == 0 || q.e == 0) return 0.0f;
+  return t.mass6[static_cast<std::size_t>(q.e)];
+}
+
+// The stiffness entry at q from one kept set; a NaN there is to be
+// evaluated as written (which NaN it is may depend on the order of the
+// directions).
+inline model::REAL keptStiff(const EntryTerms::Stiffness& s, const EntryPlace& q) {
+  const int slot = pairSlot(q.dI, q.dJ);
+  if (q.nI == q.nJ) return s.node[static_cast<std::size_t>(q.nI)].t[slot];
+  return q.e == 0 ? 0.0f : s.elem[static_cast<std::size_t>(q.e)].t[slot];
+}
 
 // MASSIJ, STIFFIJ and STIFF0IJ at a place: from the sets of `t` made, else
 // evaluated.

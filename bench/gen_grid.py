@@ -75,7 +75,8 @@ def plane(n, m=None):
     return nodes, elems, fixed, loaded
 
 
-def geometry(kind, n, m):
+def geometry(kind, n, m=None):
+    m = n if m is None else m
     nodes, elems, fixed, loaded = (space if kind == "space" else plane)(n, m)
     ngl = 3 if kind == "space" else 2
     out = [f"{kind} grid of {n} x {m} bays",

@@ -6,6 +6,7 @@
 // form that VELKOR_KERNELS forces, and skips a form the processor cannot run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -189,6 +190,25 @@ std::vector<float> band(const Case& c) {
   return A;
 }
 
+// The places of a band A (MB x NEQ, the upper band by rows) that do not
+// hold +0, with the diagonal, row by row both sides of it, as a loading
+// case's pattern lists them.
+analysis::BandPattern patternOf(const std::vector<float>& A, const Case& c) {
+  analysis::BandPattern p;
+  const auto at = [&](int r, int col) {
+    return A[static_cast<std::size_t>(r - 1) * c.mb + static_cast<std::size_t>(col - r)];
+  };
+  p.first.push_back(0);
+  for (int i = 1; i <= c.neq; ++i) {
+    for (int j = std::max(1, i - c.mb + 1); j <= std::min(c.neq, i + c.mb - 1); ++j) {
+      const float v = at(std::min(i, j), std::max(i, j));
+      if (i == j || v != 0.0f || std::signbit(v)) p.eqs.push_back(j);
+    }
+    p.first.push_back(static_cast<int>(p.eqs.size()));
+  }
+  return p;
+}
+
 class BlockedReduction : public testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
@@ -211,6 +231,26 @@ TEST_P(BlockedReduction, EqualsTheRowByRowReductionBitForBit) {
   EXPECT_EQ(r1, r2);
   EXPECT_EQ(std::memcmp(&d1, &d2, sizeof d1), 0) << d1 << " " << d2;
   EXPECT_EQ(std::memcmp(blocked.data(), plain.data(), sizeof(float) * plain.count()), 0);
+  // The same with the entries of the places that are not +0 asked for by
+  // column, each once, the columns in order.
+  const analysis::BandPattern places = patternOf(A, c);
+  long last = 0;
+  bool inOrder = true;
+  const analysis::ColumnEntries byColumn = [&](int col, int k0, int n, float* out) {
+    for (int k = k0; k < k0 + n; ++k) {
+      const int r = places.eqs[static_cast<std::size_t>(k)];
+      const long at = static_cast<long>(col) * c.neq + r;
+      inOrder = inOrder && at > last && r <= col;
+      last = at;
+      *out++ = E(r, col);
+    }
+  };
+  Mat2<float> columns(c.mb, c.neq);
+  float d3 = 7.0f;
+  EXPECT_EQ(analysis::bandFactor(byColumn, c.neq, c.mb, columns, d3, places), r2);
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(std::memcmp(&d3, &d2, sizeof d3), 0) << d3 << " " << d2;
+  EXPECT_EQ(std::memcmp(columns.data(), plain.data(), sizeof(float) * plain.count()), 0);
   if (c.kind == Kind::Fails) {
     EXPECT_EQ(r1, 2 * c.neq / 3 + 1);
   } else if (c.kind == Kind::Uncoupled) {
