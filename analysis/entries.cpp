@@ -21,13 +21,28 @@ REAL elemMass(const Model& m, int e, REAL div) {
 // Stiffness term of an element between directions dI and dJ:
 // (delta*NAX + cI*cJ*(E0FAC*ET*AREA - NAX)/LAMBDA^2)/L0 in double precision.
 // Swapping dI and dJ only swaps the factors of cI*cJ, which gives the same
-// product except that of two NaNs, where either one may come out.
+// product except that of two NaNs, where either one may come out. The parts
+// that every pair shares are formed once per element.
+struct TermParts {
+  double axial;    // E0FAC*ET*AREA - NAX
+  double lambda2;  // LAMBDA^2
+  double L0;
+  REAL NAX;
+};
+
+TermParts termParts(const ELEMREC& el, const STATEREC& s) {
+  const double a = dbl(el.E0FAC) * (dbl(s.ET) * dbl(el.AREA));
+  return {a - dbl(s.NAX), dbl(s.LAMBDA) * dbl(s.LAMBDA), dbl(el.L0), s.NAX};
+}
+
+// The term of one pair: cc is cI*cJ, delta 1 for a direction with itself.
+inline double pairTerm(const TermParts& p, REAL delta, double cc) {
+  return quot(dbl(delta * p.NAX) + quot(p.axial * cc, p.lambda2), p.L0);
+}
+
 double stiffTerm(const ELEMREC& el, const STATEREC& s, int dI, int dJ) {
   const REAL delta = dI == dJ ? 1.0f : 0.0f;
-  double a = dbl(el.E0FAC) * (dbl(s.ET) * dbl(el.AREA));
-  a = (a - dbl(s.NAX)) * (dbl(s.CHORD(dI)) * dbl(s.CHORD(dJ)));
-  a = quot(a, dbl(s.LAMBDA) * dbl(s.LAMBDA));
-  return quot(dbl(delta * s.NAX) + a, dbl(el.L0));
+  return pairTerm(termParts(el, s), delta, dbl(s.CHORD(dI)) * dbl(s.CHORD(dJ)));
 }
 
 // The states a stiffness entry is formed from.
@@ -59,13 +74,21 @@ REAL withSupport(const Model& m, const EntryPlace& q, REAL sum, bool supports) {
 // and the diagonal blocks by node, the sums of the rounded terms of its
 // elements in slot order with the supports taken off when they count.
 void makeStiffness(const Model& m, const model::Vec1<STATEREC>& states, bool supports, EntryTerms::Stiffness& out) {
+  // The directions (from 0) of the pairs in slot order: the six terms of
+  // an element are formed together, as stiffTerm forms each.
+  static constexpr int DI[PAIRS] = {0, 0, 0, 1, 1, 2}, DJ[PAIRS] = {0, 1, 2, 1, 2, 2};
   out.elem.assign(static_cast<std::size_t>(m.NEL) + 1, Pairs{});
   for (int e = 1; e <= m.NEL; ++e) {
     const STATEREC& s = states(e);
     Pairs& t = out.elem[static_cast<std::size_t>(e)];
     if (s.ISEG < 0) continue;
-    for (int dI = 1; dI <= m.NGL; ++dI)
-      for (int dJ = dI; dJ <= m.NGL; ++dJ) t.t[pairSlot(dI, dJ)] = static_cast<REAL>(stiffTerm(m.ELEMS(e), s, dI, dJ));
+    const TermParts parts = termParts(m.ELEMS(e), s);
+    double c[MAXDIR] = {};
+    for (int d = 0; d < m.NGL; ++d) c[d] = dbl(s.CHORD(d + 1));
+    double term[PAIRS];
+    for (int k = 0; k < PAIRS; ++k) term[k] = pairTerm(parts, DI[k] == DJ[k] ? 1.0f : 0.0f, c[DI[k]] * c[DJ[k]]);
+    for (int k = 0; k < PAIRS; ++k)
+      if (DJ[k] < m.NGL) t.t[k] = static_cast<REAL>(term[k]);
   }
   // Each pair's sum takes the same single-precision additions as nodeSum.
   out.node.assign(static_cast<std::size_t>(m.NN) + 1, Pairs{});

@@ -3,6 +3,8 @@
 // that the record selector chooses and the step of the velocities that the
 // damping forces and entries take.
 #pragma once
+#include <type_traits>
+
 #include "model/model.h"
 #include "model/workfiles.h"
 
@@ -24,9 +26,13 @@ constexpr int MAXDIR = 3;
 // term along or across its axis is 0); an initial length, 0 only for an
 // element of zero length, which takes no part in the analysis; the length of
 // a normal velocity, where 0 is the limit of the drag and of its derivative.
+// The quotient is formed in any case (a division by 0 traps nowhere here),
+// so that loops of quotients vectorise.
 template <typename T>
 inline T quot(T num, T den) {
-  return den == T(0) ? T(0) : num / den;
+  static_assert(std::is_floating_point_v<T>, "a quotient of numbers with a fraction");
+  const T q = num / den;
+  return den == T(0) ? T(0) : q;
 }
 
 // A single-precision value taken into a double-precision expression.
