@@ -30,6 +30,9 @@ struct Panel {
 // P(r, b0 + k) is an exact zero: the same bits in every form.
 using UpdateRows = void (*)(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd);
 
+// x[j] = x[j] - p[j]*u for j < n: one row's update by one block row.
+using UpdateRow = void (*)(const float* p, float u, float* x, int n);
+
 // x[c] = x[c] / q for c < n.
 using Divide = void (*)(float* x, int n, float q);
 
@@ -41,6 +44,7 @@ struct Kernels {
   const char* family;  // platform::isaName of the family
   int rows;            // rows that updateRows takes together
   UpdateRows updateRows;
+  UpdateRow updateRow;
   Divide divide;
   Eliminate eliminate;
 };

@@ -166,18 +166,27 @@ class Reduction {
     bandforms::kernels().updateRows(panel, row(a), a - i0, count, rBeg, rEnd);
   }
 
+  // Row i of the block of first row i0 takes the update of block row r
+  // before it, unless its multiplier is an exact zero: the columns from its
+  // first entry to the end of row r's band.
+  void updateByRow(int i, int i0, int r) {
+    const int b0 = i - i0;
+    const float* p = P_[panelOf(i0)] + static_cast<std::size_t>(r) * static_cast<std::size_t>(ldp_) + b0;
+    if (p[0] != 0.0f) bandforms::kernels().updateRow(p, p[0], row(i), r + MB_ - b0);
+  }
+
   // Reduces rows i0..i1-1, each after the updates of the block rows before
   // it, and copies them into the panel. The rows go in parts of SUB rows:
   // the rows of a part first take the updates of the parts before it
-  // together, then each row those of the rows of its part before it.
-  // Returns 0 or the failing row, whose pivot is then in d.
+  // together, then each row those of the rows of its part before it, one
+  // by one. Returns 0 or the failing row, whose pivot is then in d.
   int block(int i0, int i1, REAL& d) {
     constexpr int SUB = 4;
     for (int s0 = i0; s0 < i1; s0 += SUB) {
       const int s1 = std::min(s0 + SUB, i1);
       update(s0, s1 - s0, i0, 0, s0 - i0);
       for (int i = s0; i < s1; ++i) {
-        update(i, 1, i0, s0 - i0, i - i0);
+        for (int r = s0 - i0; r < i - i0; ++r) updateByRow(i, i0, r);
         if (const int fail = reduceRow(i, i0, d)) return fail;
       }
     }

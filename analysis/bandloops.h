@@ -5,6 +5,11 @@
 inline int least(int a, int b) { return a < b ? a : b; }
 inline int most(int a, int b) { return a < b ? b : a; }
 
+// x[j] = x[j] - p[j]*u for j < n.
+inline void updateLoop(const float* __restrict p, float u, float* __restrict x, int n) {
+  for (int j = 0; j < n; ++j) x[j] = x[j] - p[j] * u;
+}
+
 // x[c] = x[c] / q for c < n.
 inline void divideLoop(float* x, int n, float q) {
   for (int c = 0; c < n; ++c) x[c] = x[c] / q;
