@@ -157,13 +157,37 @@ void BANDSOLVE(Vec1<REAL>& RHS, const Mat2<REAL>& BAND) {
   const auto row = [&](int i) {
     return BAND.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(MB);
   };
-  const bandforms::Eliminate eliminate = bandforms::kernels().eliminate;
-  for (int i = 1; i <= NEQ - 1; ++i) {
+  const bandforms::Kernels& k = bandforms::kernels();
+  // Row i: x(i) divided by the pivot, then eliminated from the later
+  // unknowns of the row's band, x(i+c-1) - x(i)*R(c) where R(c) is not an
+  // exact zero.
+  const auto eliminateRow = [&](int i) {
     const REAL* R = row(i);
     x[i - 1] = x[i - 1] / R[0];
-    const int cmax = std::min(MB, NEQ - i + 1);
-    eliminate(x[i - 1], R + 1, x + i, cmax - 1);
+    k.eliminate(x[i - 1], R + 1, x + i, std::min(MB, NEQ - i + 1) - 1);
+  };
+  constexpr int G = bandforms::ELIM;
+  int i = 1;
+  // Rows in blocks of G: each row eliminated in turn from the unknowns of the
+  // block's own rows, then every unknown that all of them reach takes their
+  // eliminations together, in the order of the rows, and the few beyond the
+  // first row's band those of the others, row after row. Every unknown
+  // takes the same eliminations in the same order as row after row, and is
+  // loaded and stored once for the block, not once a row.
+  for (; MB > G && i + G - 1 <= NEQ - 1; i += G) {
+    for (int a = i; a < i + G; ++a) {
+      const REAL* R = row(a);
+      x[a - 1] = x[a - 1] / R[0];
+      k.eliminate(x[a - 1], R + 1, x + a, i + G - 1 - a);
+    }
+    const int all = std::min(i + MB - 1, NEQ);  // the last unknown that row i reaches
+    k.eliminateRows(x + i - 1, row(i) + G, MB - 1, x + i + G - 1, all - (i + G - 1));
+    for (int a = i + 1; a < i + G; ++a) {
+      const int reach = std::min(a + MB - 1, NEQ);
+      k.eliminate(x[a - 1], row(a) + all - a + 1, x + all, reach - all);
+    }
   }
+  for (; i <= NEQ - 1; ++i) eliminateRow(i);
   for (int i = NEQ; i >= 1; --i) {
     const REAL* R = row(i);
     const int cmax = std::min(MB, NEQ - i + 1);

@@ -39,6 +39,12 @@ using Divide = void (*)(float* x, int n, float q);
 // y[k] = y[k] - xi*r[k] for k < n, where r[k] is not an exact zero.
 using Eliminate = void (*)(float xi, const float* r, float* y, int n);
 
+// The eliminations of ELIM rows one after the other, each element taking
+// them in order: for g = 0..ELIM-1, y[k] = y[k] - x[g]*r[g*stride + k]
+// where that r is not an exact zero, for k < n.
+constexpr int ELIM = 4;
+using EliminateRows = void (*)(const float* x, const float* r, int stride, float* y, int n);
+
 // The kernels of one instruction-set family, each built for its set.
 struct Kernels {
   const char* family;  // platform::isaName of the family
@@ -47,6 +53,7 @@ struct Kernels {
   UpdateRow updateRow;
   Divide divide;
   Eliminate eliminate;
+  EliminateRows eliminateRows;
 };
 
 Kernels kernelsBaseline();

@@ -33,6 +33,27 @@ void eliminateLanes(float xi, const float* __restrict r, float* __restrict y, in
   eliminateLoop(xi, r + k, y + k, n - k);
 }
 
+// The eliminations of ELIM rows, L lanes at a time, each row's update
+// formed and kept where its r is not an exact zero, in the order of the
+// rows.
+template <class Ops>
+void eliminateRowsLanes(const float* x, const float* __restrict r, int stride, float* __restrict y, int n) {
+  using V = typename Ops::V;
+  V xs[ELIM];
+  for (int g = 0; g < ELIM; ++g) xs[g] = Ops::set1(x[g]);
+  int k = 0;
+  for (; k + Ops::L <= n; k += Ops::L) {
+    V v = Ops::load(y + k);
+#pragma GCC unroll 4
+    for (int g = 0; g < ELIM; ++g) {
+      const V rk = Ops::load(r + static_cast<std::ptrdiff_t>(g) * stride + k);
+      v = Ops::select(Ops::notZero(rk), Ops::sub(v, Ops::mul(xs[g], rk)), v);
+    }
+    Ops::store(y + k, v);
+  }
+  eliminateRowsLoop(x, r + k, stride, y + k, n - k);
+}
+
 template <class Ops, int R, int C>
 struct RowsKernel {
   using V = typename Ops::V;

@@ -25,3 +25,18 @@ inline void eliminateLoop(float xi, const float* __restrict r, float* __restrict
     y[k] = r[k] != 0.0f ? u : y[k];
   }
 }
+
+// The eliminations of ELIM rows, each element loaded and stored once.
+inline void eliminateRowsLoop(const float* x, const float* __restrict r, int stride, float* __restrict y, int n) {
+  const float x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
+  const float *r0 = r, *r1 = r0 + stride, *r2 = r1 + stride, *r3 = r2 + stride;
+  static_assert(ELIM == 4, "four rows");
+  for (int k = 0; k < n; ++k) {
+    float v = y[k];
+    v = r0[k] != 0.0f ? v - x0 * r0[k] : v;
+    v = r1[k] != 0.0f ? v - x1 * r1[k] : v;
+    v = r2[k] != 0.0f ? v - x2 * r2[k] : v;
+    v = r3[k] != 0.0f ? v - x3 * r3[k] : v;
+    y[k] = v;
+  }
+}

@@ -25,6 +25,7 @@
 namespace {
 
 using model::Mat2;
+using model::Vec1;
 
 // The form that VELKOR_KERNELS forces where the processor does not run it:
 // the tests of the kernels then have nothing of their own to test.
@@ -97,6 +98,82 @@ TEST_F(KernelForm, EliminationAndDivisionEqualThePlainLoopsBitForBit) {
     k.divide(x.data(), n, 1.7f);
     for (auto& v : plain) v = v / 1.7f;
     EXPECT_TRUE(sameBits(x, plain)) << "divide, n = " << n;
+    // The eliminations of four rows together, against one after the other.
+    const int stride = n + 3;
+    const std::vector<float> rows = edgeValues(4 * stride, 7u * n + 3u);
+    const float xs[4] = {1.5f, -0.0f, std::numeric_limits<float>::infinity(), -2.25f};
+    std::vector<float> y = y0, each = y0;
+    k.eliminateRows(xs, rows.data(), stride, y.data(), n);
+    for (int g = 0; g < 4; ++g) k.eliminate(xs[g], rows.data() + g * stride, each.data(), n);
+    EXPECT_TRUE(sameBits(y, each)) << "eliminateRows, n = " << n;
+    // One row's update by one block row.
+    std::vector<float> u = y0, ref = y0;
+    k.updateRow(r.data(), -1.25f, u.data(), n);
+    for (int i = 0; i < n; ++i) ref[static_cast<std::size_t>(i)] = ref[static_cast<std::size_t>(i)] - r[static_cast<std::size_t>(i)] * -1.25f;
+    EXPECT_TRUE(sameBits(u, ref)) << "updateRow, n = " << n;
+  }
+}
+
+// The band solution row after row: the forward elimination, each row's
+// unknown divided by its pivot and eliminated from the later unknowns of
+// its band where the factor is not an exact zero, then the back
+// substitution.
+void solveRowByRow(std::vector<float>& x, const std::vector<float>& band, int NEQ, int MB) {
+  const auto R = [&](int i) { return band.data() + static_cast<std::size_t>(i - 1) * MB; };
+  for (int i = 1; i <= NEQ - 1; ++i) {
+    x[i - 1] = x[i - 1] / R(i)[0];
+    for (int c = 2; c <= std::min(MB, NEQ - i + 1); ++c)
+      if (R(i)[c - 1] != 0.0f) x[i + c - 2] = x[i + c - 2] - x[i - 1] * R(i)[c - 1];
+  }
+  for (int i = NEQ; i >= 1; --i) {
+    double S = 0.0;
+    for (int c = 2; c <= std::min(MB, NEQ - i + 1); ++c) S = S + static_cast<double>(R(i)[c - 1]) * x[i + c - 2];
+    x[i - 1] = static_cast<float>((static_cast<double>(x[i - 1]) - S) / R(i)[0]);
+  }
+}
+
+// A factor for the band solution that keeps the unknowns finite: pivots in
+// 1..2, the other entries below 1/MB in size, a quarter of them zeros of
+// either sign and some subnormal.
+std::vector<float> factorBand(int NEQ, int MB, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  std::vector<float> band(static_cast<std::size_t>(NEQ) * MB);
+  for (std::size_t k = 0; k < band.size(); ++k) {
+    if (k % MB == 0) {
+      band[k] = 1.5f + 0.5f * u(rng);
+      continue;
+    }
+    const unsigned pick = rng() % 16;
+    band[k] = pick < 2 ? 0.0f : pick < 4 ? -0.0f : pick < 5 ? 1.0E-39f * u(rng) : u(rng) / MB;
+  }
+  return band;
+}
+
+// The band solution against the solution row after row, over bands
+// narrower and wider than the rows that the elimination takes together,
+// the last rows of a band in blocks and alone. A NaN takes one path
+// through the same operations; the forms' eliminations are tested with it
+// above.
+TEST_F(KernelForm, BandSolutionEqualsTheSolutionRowByRowBitForBit) {
+  const struct {
+    int neq, mb;
+  } shapes[] = {{1, 1}, {6, 1}, {9, 4}, {9, 5}, {10, 6}, {11, 5}, {12, 5}, {40, 7}, {100, 37}, {30, 64}, {203, 130}};
+  auto& m = model::M();
+  for (const auto& c : shapes) {
+    m.NEQ = c.neq, m.MB = c.mb;
+    const std::vector<float> values = factorBand(c.neq, c.mb, 31u * c.neq + c.mb);
+    Mat2<float> band(c.mb, c.neq);
+    std::copy(values.begin(), values.end(), band.data());
+    const std::vector<float> b = factorBand(c.neq, 1, 17u * c.neq + c.mb);
+    Vec1<float> rhs(c.neq);
+    std::copy(b.begin(), b.end(), rhs.data());
+    std::vector<float> plain = b, solved(b.size());
+    analysis::BANDSOLVE(rhs, band);
+    solveRowByRow(plain, values, c.neq, c.mb);
+    std::copy(rhs.data(), rhs.data() + c.neq, solved.begin());
+    for (const float v : solved) ASSERT_TRUE(std::isfinite(v));
+    EXPECT_TRUE(sameBits(solved, plain)) << "NEQ " << c.neq << ", MB " << c.mb;
   }
 }
 
