@@ -39,6 +39,17 @@ struct Ops {
   }
   static M notZero(V v) { return _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_NEQ_UQ); }
   static V select(M m, V yes, V no) { return _mm256_blendv_ps(no, yes, m); }
+  // Lanes lo..hi of p (none when hi < lo): the others read as 0 and left
+  // as they are, and not touched in memory.
+  static M lanes(int lo, int hi) {
+    const __m256i l = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return _mm256_castsi256_ps(_mm256_and_si256(_mm256_cmpgt_epi32(l, _mm256_set1_epi32(lo - 1)),
+                                                _mm256_cmpgt_epi32(_mm256_set1_epi32(hi + 1), l)));
+  }
+  static V loadLanes(const float* p, int lo, int hi) { return _mm256_maskload_ps(p, _mm256_castps_si256(lanes(lo, hi))); }
+  static void storeLanes(float* p, int lo, int hi, V v) {
+    _mm256_maskstore_ps(p, _mm256_castps_si256(lanes(lo, hi)), v);
+  }
 };
 
 #include "analysis/bandloops.h"

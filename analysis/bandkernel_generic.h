@@ -87,8 +87,10 @@ struct RowsKernel {
   }
 
   // Lanes lo..L-1 of a chunk of row k, whose places from lo on are the row's.
+  // (Through the form's masked loads and stores where it has them.)
   static V loadPart(const float* xs, int lo, int hi) {
     if (lo <= 0 && hi >= L - 1) return Ops::load(xs);
+    if constexpr (requires { Ops::loadLanes(xs, lo, hi); }) return Ops::loadLanes(xs, lo, hi);
     alignas(64) float tmp[L] = {};
     for (int l = most(lo, 0); l <= least(hi, L - 1); ++l) tmp[l] = xs[l];
     return Ops::load(tmp);
@@ -96,6 +98,10 @@ struct RowsKernel {
   static void storePart(float* xs, int lo, int hi, V v) {
     if (lo <= 0 && hi >= L - 1) {
       Ops::store(xs, v);
+      return;
+    }
+    if constexpr (requires { Ops::storeLanes(xs, lo, hi, v); }) {
+      Ops::storeLanes(xs, lo, hi, v);
       return;
     }
     alignas(64) float tmp[L];
