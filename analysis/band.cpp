@@ -67,7 +67,8 @@ int effFactor(const model::Model& m, Mat2<REAL>& BAND, REAL& d, Assembly& a) {
     row = bandFactor(column, m.NEQ, m.MB, BAND, d, *only);
   } else if (p != nullptr) {
     ColumnJoins join(*p);
-    row = bandFactor([&](int r, int c) { return eff(entryPlace(m, r, c, join(r, c))); }, m.NEQ, m.MB, BAND, d);
+    row =
+        bandFactor([&](int r, int c) { return eff(entryPlace(m, r, c, join(r, c))); }, m.NEQ, m.MB, BAND, d);
   } else {
     row = bandFactor(entry, m.NEQ, m.MB, BAND, d);
   }

@@ -64,7 +64,8 @@ class Reduction {
         BAND_(BAND),
         ldp_(((NB + MB - 1 + PAD + 15) / 16) * 16),
         panels_(2 * static_cast<std::size_t>(NB) * static_cast<std::size_t>(ldp_) + 16, 0.0f),
-        P_{aligned(panels_.data()), aligned(panels_.data()) + static_cast<std::size_t>(NB) * static_cast<std::size_t>(ldp_)},
+        P_{aligned(panels_.data()),
+           aligned(panels_.data()) + static_cast<std::size_t>(NB) * static_cast<std::size_t>(ldp_)},
         nz_(2 * static_cast<std::size_t>(ldp_), 0u) {}
 
   // The entries are evaluated in the program's arithmetic mode, the
@@ -216,7 +217,7 @@ class Reduction {
   }
 
   const std::function<REAL(int, int)>* const E_;  // the entries one by one, or
-  const ColumnEntries* const column_;              // by column of places_
+  const ColumnEntries* const column_;             // by column of places_
   const BandPattern* const places_;
   std::vector<REAL> columnOut_;
   const int NEQ_, MB_;
@@ -257,7 +258,8 @@ int blockedBandFactor(const std::function<REAL(int, int)>& E, int NEQ, int MB, R
   return red.run(d);
 }
 
-int blockedBandFactor(const ColumnEntries& E, int NEQ, int MB, REAL* BAND, REAL& d, const BandPattern& places) {
+int blockedBandFactor(const ColumnEntries& E, int NEQ, int MB, REAL* BAND, REAL& d,
+                      const BandPattern& places) {
   Reduction red(nullptr, &E, NEQ, MB, BAND, &places);
   return red.run(d);
 }

@@ -46,7 +46,9 @@ struct Ops {
     return _mm256_castsi256_ps(_mm256_and_si256(_mm256_cmpgt_epi32(l, _mm256_set1_epi32(lo - 1)),
                                                 _mm256_cmpgt_epi32(_mm256_set1_epi32(hi + 1), l)));
   }
-  static V loadLanes(const float* p, int lo, int hi) { return _mm256_maskload_ps(p, _mm256_castps_si256(lanes(lo, hi))); }
+  static V loadLanes(const float* p, int lo, int hi) {
+    return _mm256_maskload_ps(p, _mm256_castps_si256(lanes(lo, hi)));
+  }
   static void storeLanes(float* p, int lo, int hi, V v) {
     _mm256_maskstore_ps(p, _mm256_castps_si256(lanes(lo, hi)), v);
   }
@@ -63,8 +65,9 @@ void updateRows(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd)
 
 }  // namespace
 
-Kernels kernelsAvx2() { return {"avx2", ROWS, updateRows, updateLoop, divideLoop, eliminateLanes<Ops>,
-                                        eliminateRowsLanes<Ops>}; }
+Kernels kernelsAvx2() {
+  return {"avx2", ROWS, updateRows, updateLoop, divideLoop, eliminateLanes<Ops>, eliminateRowsLanes<Ops>};
+}
 
 }  // namespace analysis::bandforms
 

@@ -15,6 +15,9 @@
 //   M upTo(int n);        lanes 0..n-1 (n may be <= 0 or >= L)
 //   M notZero(V);         lanes that are not an exact zero (a NaN is not)
 //   V select(M, V yes, V no);
+//   and, where the form has masked loads and stores:
+//   V loadLanes(const float*, int lo, int hi);     lanes lo..hi, the others 0
+//   void storeLanes(float*, int lo, int hi, V);    lanes lo..hi only
 // };
 
 // The band solution's elimination, y[k] = y[k] - xi*r[k] where r[k] is not
@@ -86,8 +89,9 @@ struct RowsKernel {
     return n;
   }
 
-  // Lanes lo..L-1 of a chunk of row k, whose places from lo on are the row's.
-  // (Through the form's masked loads and stores where it has them.)
+  // Lanes lo..hi of a chunk of row k, the row's places in it (the others
+  // read as 0 and not written), through the form's masked loads and stores
+  // where it has them.
   static V loadPart(const float* xs, int lo, int hi) {
     if (lo <= 0 && hi >= L - 1) return Ops::load(xs);
     if constexpr (requires { Ops::loadLanes(xs, lo, hi); }) return Ops::loadLanes(xs, lo, hi);

@@ -27,7 +27,8 @@ inline void eliminateLoop(float xi, const float* __restrict r, float* __restrict
 }
 
 // The eliminations of ELIM rows, each element loaded and stored once.
-inline void eliminateRowsLoop(const float* x, const float* __restrict r, int stride, float* __restrict y, int n) {
+inline void eliminateRowsLoop(const float* x, const float* __restrict r, int stride, float* __restrict y,
+                              int n) {
   const float x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
   const float *r0 = r, *r1 = r0 + stride, *r2 = r1 + stride, *r3 = r2 + stride;
   static_assert(ELIM == 4, "four rows");

@@ -86,7 +86,8 @@ void makeStiffness(const Model& m, const model::Vec1<STATEREC>& states, bool sup
     double c[MAXDIR] = {};
     for (int d = 0; d < m.NGL; ++d) c[d] = dbl(s.CHORD(d + 1));
     double term[PAIRS];
-    for (int k = 0; k < PAIRS; ++k) term[k] = pairTerm(parts, DI[k] == DJ[k] ? 1.0f : 0.0f, c[DI[k]] * c[DJ[k]]);
+    for (int k = 0; k < PAIRS; ++k)
+      term[k] = pairTerm(parts, DI[k] == DJ[k] ? 1.0f : 0.0f, c[DI[k]] * c[DJ[k]]);
     for (int k = 0; k < PAIRS; ++k)
       if (DJ[k] < m.NGL) t.t[k] = static_cast<REAL>(term[k]);
   }

@@ -109,7 +109,7 @@ TEST_F(KernelForm, EliminationAndDivisionEqualThePlainLoopsBitForBit) {
     // One row's update by one block row.
     std::vector<float> u = y0, ref = y0;
     k.updateRow(r.data(), -1.25f, u.data(), n);
-    for (int i = 0; i < n; ++i) ref[static_cast<std::size_t>(i)] = ref[static_cast<std::size_t>(i)] - r[static_cast<std::size_t>(i)] * -1.25f;
+    for (std::size_t i = 0; i < ref.size(); ++i) ref[i] = ref[i] - r[i] * -1.25f;
     EXPECT_TRUE(sameBits(u, ref)) << "updateRow, n = " << n;
   }
 }
@@ -127,7 +127,8 @@ void solveRowByRow(std::vector<float>& x, const std::vector<float>& band, int NE
   }
   for (int i = NEQ; i >= 1; --i) {
     double S = 0.0;
-    for (int c = 2; c <= std::min(MB, NEQ - i + 1); ++c) S = S + static_cast<double>(R(i)[c - 1]) * x[i + c - 2];
+    for (int c = 2; c <= std::min(MB, NEQ - i + 1); ++c)
+      S = S + static_cast<double>(R(i)[c - 1]) * x[i + c - 2];
     x[i - 1] = static_cast<float>((static_cast<double>(x[i - 1]) - S) / R(i)[0]);
   }
 }
@@ -158,7 +159,8 @@ std::vector<float> factorBand(int NEQ, int MB, unsigned seed) {
 TEST_F(KernelForm, BandSolutionEqualsTheSolutionRowByRowBitForBit) {
   const struct {
     int neq, mb;
-  } shapes[] = {{1, 1}, {6, 1}, {9, 4}, {9, 5}, {10, 6}, {11, 5}, {12, 5}, {40, 7}, {100, 37}, {30, 64}, {203, 130}};
+  } shapes[] = {{1, 1},  {6, 1},  {9, 4},    {9, 5},   {10, 6},   {11, 5},
+                {12, 5}, {40, 7}, {100, 37}, {30, 64}, {203, 130}};
   auto& m = model::M();
   for (const auto& c : shapes) {
     m.NEQ = c.neq, m.MB = c.mb;
