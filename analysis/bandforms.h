@@ -36,6 +36,10 @@ using UpdateRow = void (*)(const float* p, float u, float* x, int n);
 // x[c] = x[c] / q for c < n.
 using Divide = void (*)(float* x, int n, float q);
 
+// Sets bit `bit` of nz[k] where u[k] is not an exact zero and clears it
+// elsewhere, for k < n.
+using Mark = void (*)(const float* u, std::uint32_t* nz, int n, std::uint32_t bit);
+
 // y[k] = y[k] - xi*r[k] for k < n, where r[k] is not an exact zero.
 using Eliminate = void (*)(float xi, const float* r, float* y, int n);
 
@@ -52,6 +56,7 @@ struct Kernels {
   UpdateRows updateRows;
   UpdateRow updateRow;
   Divide divide;
+  Mark mark;
   Eliminate eliminate;
   EliminateRows eliminateRows;
 };

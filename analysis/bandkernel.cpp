@@ -27,12 +27,6 @@ constexpr REAL PIVLIM = 1.0E-12f;
 constexpr int NB = bandforms::NB;
 constexpr int PAD = 64;  // places of a panel row readable beyond the last column
 
-// Sets bit `bit` of nz[k] where u[k] is not an exact zero and clears it
-// elsewhere, for k < n.
-void markNonzero(const float* __restrict u, std::uint32_t* __restrict nz, int n, std::uint32_t bit) {
-  for (int k = 0; k < n; ++k) nz[k] = (nz[k] & ~bit) | (u[k] != 0.0f ? bit : 0u);
-}
-
 // Whether a band is reduced with the program's pool: not where the rows
 // below a block are too few or too short to pay for the hand-over.
 bool usePool(int NEQ, int MB) { return MB >= POOL_MB && NEQ >= 4 * NB && platform::pool().threads() > 1; }
@@ -208,11 +202,12 @@ class Reduction {
     bandforms::kernels().divide(U, MB_, sq);
     const int r = i - i0, k = panelOf(i0);
     float* p = P_[k] + static_cast<std::size_t>(r) * static_cast<std::size_t>(ldp_);
-    std::fill(p, p + ldp_, 0.0f);
+    // The places of the panel row beyond the row's band, and bit r of the
+    // other columns, stay as the panel was made, zero: the row in that place
+    // of every block covers the same columns.
     std::copy(U, U + MB_, p + r);
-    // Bit r of the other columns stays clear: the row in that place of every
-    // block covers the same columns.
-    markNonzero(U, nz_.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(ldp_) + r, MB_, 1u << r);
+    bandforms::kernels().mark(
+        U, nz_.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(ldp_) + r, MB_, 1u << r);
     return 0;
   }
 

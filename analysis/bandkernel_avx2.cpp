@@ -66,7 +66,8 @@ void updateRows(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd)
 }  // namespace
 
 Kernels kernelsAvx2() {
-  return {"avx2", ROWS, updateRows, updateLoop, divideLoop, eliminateLanes<Ops>, eliminateRowsLanes<Ops>};
+  return {"avx2",     ROWS,     updateRows,          updateLoop,
+          divideLoop, markLoop, eliminateLanes<Ops>, eliminateRowsLanes<Ops>};
 }
 
 }  // namespace analysis::bandforms

@@ -42,7 +42,8 @@ void updateRows(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd)
 }  // namespace
 
 Kernels kernelsBaseline() {
-  return {"baseline", ROWS, updateRows, updateLoop, divideLoop, eliminateLanes<Ops>, eliminateRowsLanes<Ops>};
+  return {"baseline", ROWS,     updateRows,          updateLoop,
+          divideLoop, markLoop, eliminateLanes<Ops>, eliminateRowsLanes<Ops>};
 }
 
 }  // namespace analysis::bandforms

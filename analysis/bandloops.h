@@ -15,6 +15,11 @@ inline void divideLoop(float* x, int n, float q) {
   for (int c = 0; c < n; ++c) x[c] = x[c] / q;
 }
 
+// Bit `bit` of nz[k] set where u[k] is not an exact zero, cleared elsewhere.
+inline void markLoop(const float* __restrict u, std::uint32_t* __restrict nz, int n, std::uint32_t bit) {
+  for (int k = 0; k < n; ++k) nz[k] = (nz[k] & ~bit) | (u[k] != 0.0f ? bit : 0u);
+}
+
 // y[k] = y[k] - xi*r[k] for k < n, skipping the exact zeros of r (the
 // product of a zero with -0 or a non-finite xi would change y). The update
 // is formed everywhere and the old value kept where r is 0, so that the

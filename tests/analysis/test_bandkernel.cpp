@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -98,6 +99,12 @@ TEST_F(KernelForm, EliminationAndDivisionEqualThePlainLoopsBitForBit) {
     k.divide(x.data(), n, 1.7f);
     for (auto& v : plain) v = v / 1.7f;
     EXPECT_TRUE(sameBits(x, plain)) << "divide, n = " << n;
+    // The bits of the exact zeros: bit 5 set or cleared, the others kept.
+    std::vector<std::uint32_t> nz(static_cast<std::size_t>(n), 0xA5A5A5A5u), marked = nz;
+    k.mark(y0.data(), nz.data(), n, 1u << 5);
+    for (std::size_t i = 0; i < marked.size(); ++i)
+      marked[i] = (marked[i] & ~32u) | (y0[i] != 0.0f ? 32u : 0u);
+    EXPECT_EQ(nz, marked) << "mark, n = " << n;
     // The eliminations of four rows together, against one after the other.
     const int stride = n + 3;
     const std::vector<float> rows = edgeValues(4 * stride, 7u * n + 3u);
