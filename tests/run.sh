@@ -22,4 +22,4 @@ export TSAN_OPTIONS="halt_on_error=1 exitcode=66"
 "$TSAN_BUILD/tests/test_platform" --gtest_brief=1 --gtest_filter='*PoolJob*:UsableCpus*'
 "$TSAN_BUILD/tests/test_analysis" --gtest_brief=1 --gtest_filter='*OnAllCores*:KernelForm.*'
 SIZES=50x4 METHODS=NEWMARK STEPS=3 CPUSETS="$(taskset -pc $$ | sed "s/.*: //")" FORMS=avx512 \
-  bench/compare_runs.sh "$BUILD/control/velkor" "$TSAN_BUILD/control/velkor"
+  python3 bench/compare_runs.py --grids "$BUILD/control/velkor" "$TSAN_BUILD/control/velkor"
