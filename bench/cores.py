@@ -17,22 +17,10 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def timed(cmd, cwd):
-    """Wall-clock and CPU seconds of one run."""
-    start = time.perf_counter()
-    with subprocess.Popen(cmd, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL) as p:
-        _, status, use = os.wait4(p.pid, 0)
-        p.returncode = os.waitstatus_to_exitcode(status)
-    wall = time.perf_counter() - start
-    if p.returncode != 0:
-        sys.exit(f"{' '.join(cmd)}: status {p.returncode}")
-    return wall, use.ru_utime + use.ru_stime
+sys.path.insert(0, HERE)
+from timing import spread, timed  # noqa: E402
 
 
 def main():
@@ -54,7 +42,7 @@ def main():
             for s in sets:
                 t = {}
                 for k in (steps, few):
-                    t[k] = timed(["taskset", "-c", s, exe, f"m{k}.dat", f"m{k}.inc"], run)
+                    t[k] = timed([exe, f"m{k}.dat", f"m{k}.inc"], run, cpus=s)
                     shutil.rmtree(os.path.join(tmp, "a", "work"), ignore_errors=True)
                 per[s][0].append((t[steps][0] - t[few][0]) / (steps - few))
                 per[s][1].append((t[steps][1] - t[few][1]) / (steps - few))
@@ -70,8 +58,7 @@ def main():
     print("|---|---|---|---|---|")
     for s in sets:
         w, c = per[s]
-        print(f"| {s} | {statistics.median(w):.4f} ({min(w):.4f}-{max(w):.4f}) | "
-              f"{statistics.median(c):.4f} ({min(c):.4f}-{max(c):.4f}) | {wall0 / statistics.median(w):.2f} | "
+        print(f"| {s} | {spread(w, '.4f')} | {spread(c, '.4f')} | {wall0 / statistics.median(w):.2f} | "
               f"{statistics.median(c) / cpu0:.2f} |")
 
 

@@ -34,10 +34,10 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+from timing import spread, timed  # noqa: E402
 import gen_grid  # noqa: E402
 
 
@@ -77,15 +77,6 @@ def centre_node(n):
     return j * (2 * n + 1) + i + 1
 
 
-def run(cmd, cwd, env=None, cpus=None):
-    if cpus:
-        cmd = ["taskset", "-c", cpus] + cmd
-    t = time.perf_counter()
-    subprocess.run(cmd, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   stdin=subprocess.DEVNULL, check=True)
-    return time.perf_counter() - t
-
-
 def velkor_history(work, nn, node, steps):
     with open(os.path.join(work, "u01.unf"), "rb") as f:
         data = f.read()
@@ -118,10 +109,6 @@ def model_size(rez):
     neq = int(re.search(r"NUMBER OF EQUATIONS\D*(\d+)", text).group(1))
     mb = int(re.search(r"HALF BANDWIDTH\D*(\d+)", text).group(1))
     return neq, mb
-
-
-def spread(values, fmt):
-    return f"{format(statistics.median(values), fmt)} ({format(min(values), fmt)}-{format(max(values), fmt)})"
 
 
 def main():
@@ -167,8 +154,8 @@ def main():
                     for f in forms:
                         shutil.rmtree(work, ignore_errors=True)
                         env_v = dict(os.environ, VELKOR_KERNELS=f)
-                        tv[f][s] = run([exe, f"v{s}.dat", f"v{s}.inc"], runs, env_v, cpus=cpus)
-                    tc[s] = run([ccx, "-i", f"c{s}"], runs, env_c, cpus=cpus)
+                        tv[f][s] = timed([exe, f"v{s}.dat", f"v{s}.inc"], runs, env_v, cpus)[0]
+                    tc[s] = timed([ccx, "-i", f"c{s}"], runs, env_c, cpus)[0]
                 for f in forms:
                     pv[f].append((tv[f][steps] - tv[f][few]) / (steps - few))
                     whole[f].append(tv[f][steps])
@@ -176,7 +163,7 @@ def main():
             neq, mb = model_size(os.path.join(runs, f"v{few}.rez"))
             # The history of the last run with STEPS steps of each program.
             shutil.rmtree(work, ignore_errors=True)
-            run([exe, f"v{steps}.dat", f"v{steps}.inc"], runs, cpus=cpus)
+            timed([exe, f"v{steps}.dat", f"v{steps}.inc"], runs, cpus=cpus)
             nn = len(gen_grid.space(n)[0])
             hv = velkor_history(os.path.join(work, f"v{steps}"), nn, centre_node(n), steps)
             hc = ccx_history(os.path.join(runs, f"c{steps}.dat"))
