@@ -32,10 +32,12 @@ constexpr int PAD = 64;  // places of a panel row readable beyond the last colum
 bool usePool(int NEQ, int MB) { return MB >= POOL_MB && NEQ >= 4 * NB && platform::pool().threads() > 1; }
 
 // Rows of a group: a group fills at least a few cache lines of the band, in
-// whole sets of the rows that the kernels update together, and at least 4.
-int groupRows(int MB) {
+// whole sets of the rows that the kernels update together, and at least 4;
+// on the calling thread alone, where no group is shared out, eight times
+// as many, so that fewer calls carry the same rows.
+int groupRows(int MB, bool pooled) {
   const int R = bandforms::kernels().rows;
-  return R * ((4 + R - 1) / R) * std::max(1, 64 / MB);
+  return R * ((4 + R - 1) / R) * std::max(1, 64 / MB) * (pooled ? 1 : 8);
 }
 
 // The reduction, one block ahead. Block b's reduced rows are in one of two
@@ -66,14 +68,15 @@ class Reduction {
   // reduction in that of the factorisations.
   int run(REAL& d) {
     platform::Pool alone(1);
-    platform::Pool& crew = usePool(NEQ_, MB_) ? platform::pool() : alone;
+    const bool pooled = usePool(NEQ_, MB_);
+    platform::Pool& crew = pooled ? platform::pool() : alone;
     load(std::min(NEQ_, NB + MB_ - 1));
     int fail = reduce([&] { return block(1, std::min(NB + 1, NEQ_ + 1), d); });
     for (int i0 = 1; fail == 0 && i0 + NB <= NEQ_; i0 += NB) {
       const int i1 = i0 + NB, n1 = std::min(i1 + NB, NEQ_ + 1), last = std::min(NEQ_, i1 + MB_ - 2);
       // The rows below block i1 that block i0 reaches, in groups of G rows
       // numbered from row 1.
-      const int G = groupRows(MB_), A0 = (n1 - 1) / G, A1 = n1 <= last ? (last - 1) / G + 1 : A0;
+      const int G = groupRows(MB_, pooled), A0 = (n1 - 1) / G, A1 = n1 <= last ? (last - 1) / G + 1 : A0;
       // Part A0 - 1 gives block i0's updates to the rows of block i1, which
       // the caller reduces next: the first part of its worker, or the
       // caller's own when it comes to it first.
