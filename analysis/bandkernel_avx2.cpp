@@ -57,18 +57,9 @@ struct Ops {
 #include "analysis/bandloops.h"
 #include "analysis/bandkernel_generic.h"
 
-constexpr int ROWS = 3;  // rows updated together
-
-void updateRows(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd) {
-  RowsKernel<Ops, ROWS, 2>::all(p, x, b0, count, rBeg, rEnd);
-}
-
 }  // namespace
 
-Kernels kernelsAvx2() {
-  return {"avx2",     ROWS,     updateRows,          updateLoop,
-          divideLoop, markLoop, eliminateLanes<Ops>, eliminateRowsLanes<Ops>};
-}
+Kernels kernelsAvx2() { return genericKernels<Ops, 3, 2>("avx2"); }
 
 }  // namespace analysis::bandforms
 

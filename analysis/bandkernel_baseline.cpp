@@ -33,17 +33,8 @@ struct Ops {
 #include "analysis/bandloops.h"
 #include "analysis/bandkernel_generic.h"
 
-constexpr int ROWS = 4;  // rows updated together
-
-void updateRows(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd) {
-  RowsKernel<Ops, ROWS, 2>::all(p, x, b0, count, rBeg, rEnd);
-}
-
 }  // namespace
 
-Kernels kernelsBaseline() {
-  return {"baseline", ROWS,     updateRows,          updateLoop,
-          divideLoop, markLoop, eliminateLanes<Ops>, eliminateRowsLanes<Ops>};
-}
+Kernels kernelsBaseline() { return genericKernels<Ops, 4, 2>("baseline"); }
 
 }  // namespace analysis::bandforms

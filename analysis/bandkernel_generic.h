@@ -201,3 +201,10 @@ struct RowsKernel {
       RowsKernel<Ops, 1, C>::run(p, x + static_cast<std::ptrdiff_t>(k) * p.MB, b0 + k, rBeg, rEnd);
   }
 };
+
+// The table of a form built on Ops: R rows of C vectors updated together.
+template <class Ops, int R, int C>
+Kernels genericKernels(const char* family) {
+  return {family,     R,        RowsKernel<Ops, R, C>::all, updateLoop,
+          divideLoop, markLoop, eliminateLanes<Ops>,        eliminateRowsLanes<Ops>};
+}
