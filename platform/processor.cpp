@@ -30,14 +30,16 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
+// The tighter of two CPU limits, 0 meaning none.
+int tighter(int least, int cpus) { return cpus > 0 && (least == 0 || cpus < least) ? cpus : least; }
+
 // The smallest CPU limit of the control group at `path` under `root` and of
 // its parents, 0 for none. `limit` reads one group's limit.
 template <class Limit>
 int smallestLimit(const std::string& root, std::string path, const Limit& limit) {
   int least = 0;
   for (;;) {
-    const int cpus = limit(root + (path == "/" ? "" : path));
-    if (cpus > 0 && (least == 0 || cpus < least)) least = cpus;
+    least = tighter(least, limit(root + (path == "/" ? "" : path)));
     if (path.empty() || path == "/") return least;
     const std::size_t cut = path.rfind('/');
     path = cut == 0 || cut == std::string::npos ? "/" : path.substr(0, cut);
@@ -58,9 +60,7 @@ bool listed(const std::string& list, const std::string& name) {
 int cgroupCpus() {
   std::ifstream in("/proc/self/cgroup");
   int least = 0;
-  const auto keep = [&least](int cpus) {
-    if (cpus > 0 && (least == 0 || cpus < least)) least = cpus;
-  };
+  const auto keep = [&least](int cpus) { least = tighter(least, cpus); };
   for (std::string line; std::getline(in, line);) {
     const std::size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
     if (b == std::string::npos) continue;

@@ -75,7 +75,6 @@ inline void spit(const std::string& path, const std::string& text) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-// The argument vector of a run: the program, then `args`.
 // In a started program the signals are those of a command typed at a
 // terminal: a test run from a background job or a CI runner may have
 // inherited SIGINT and SIGQUIT ignored, which the program keeps ignored.
@@ -86,6 +85,7 @@ inline void defaultSignals() {
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// The argument vector of a run: the program, then `args`.
 struct Argv {
   std::vector<std::string> text;
   std::vector<char*> ptrs;
