@@ -55,6 +55,7 @@ class Reduction {
       : E_(E),
         column_(column),
         places_(places),
+        columnOut_(column != nullptr ? static_cast<std::size_t>(MB) : 0),
         NEQ_(NEQ),
         MB_(MB),
         BAND_(BAND),
@@ -144,8 +145,7 @@ class Reduction {
         for (const int* r = r0; r != r1; ++r) row(*r)[c - *r] = (*E_)(*r, c);
         continue;
       }
-      const int n = static_cast<int>(r1 - r0);
-      if (static_cast<int>(columnOut_.size()) < n) columnOut_.resize(static_cast<std::size_t>(n));
+      const int n = static_cast<int>(r1 - r0);  // rows c-MB+1..c at most
       (*column_)(c, static_cast<int>(r0 - places_->eqs.data()), n, columnOut_.data());
       for (int k = 0; k < n; ++k) row(r0[k])[c - r0[k]] = columnOut_[static_cast<std::size_t>(k)];
     }
@@ -217,7 +217,7 @@ class Reduction {
   const std::function<REAL(int, int)>* const E_;  // the entries one by one, or
   const ColumnEntries* const column_;             // by column of places_
   const BandPattern* const places_;
-  std::vector<REAL> columnOut_;
+  std::vector<REAL> columnOut_;  // the entries of one column: MB places
   const int NEQ_, MB_;
   REAL* const BAND_;
   const int ldp_;
