@@ -40,9 +40,18 @@ int groupRows(int MB, bool pooled) {
   return R * ((4 + R - 1) / R) * std::max(1, 64 / MB) * (pooled ? 1 : 8);
 }
 
+// The pieces in which the rows of the next block take a block's updates, so
+// that the caller, who waits for them, waits less: at least twice the rows
+// the kernels update together each, at most one for each thread.
+int pieces(int threads, int rows) {
+  const int R = bandforms::kernels().rows;
+  return std::max(1, std::min(threads, (rows + 2 * R - 1) / (2 * R)));
+}
+
 // The reduction, one block ahead. Block b's reduced rows are in one of two
 // panels, block b+1's go to the other. The rows that block b reaches take
-// its updates on the pool's workers, those of block b+1 first; meanwhile
+// its updates on the pool's workers, those of block b+1 first (shared among
+// the threads that come to them first, the caller too); meanwhile
 // the calling thread loads the entries that block b+1 reaches (the entry
 // functions stay on one thread), reduces block b+1 once its rows have block
 // b's updates, then helps with the rows left and waits for the last. So
@@ -78,18 +87,26 @@ class Reduction {
       // The rows below block i1 that block i0 reaches, in groups of G rows
       // numbered from row 1.
       const int G = groupRows(MB_, pooled), A0 = (n1 - 1) / G, A1 = n1 <= last ? (last - 1) / G + 1 : A0;
-      // Part A0 - 1 gives block i0's updates to the rows of block i1, which
-      // the caller reduces next: the first part of its worker, or the
-      // caller's own when it comes to it first.
-      std::atomic<int> ahead{0};  // 0 untaken, 1 taken, 2 done
+      // The rows of block i1, which the caller reduces next, take block
+      // i0's updates in K pieces, each taken by the first thread that comes
+      // to it: the parts before A0 of the workers, and the caller.
+      const int next = std::min(n1 - 1, last) - i1 + 1, K = pieces(crew.threads(), next);
+      const int R = bandforms::kernels().rows, S = R * ((next + K * R - 1) / (K * R));
+      std::atomic<int> taken{0}, done{0};
       const auto nextRows = [&] {
-        int untaken = 0;
-        if (!ahead.compare_exchange_strong(untaken, 1, std::memory_order_acq_rel)) return;
-        update(i1, std::min(n1 - 1, last) - i1 + 1, i0, 0, NB);
-        ahead.store(2, std::memory_order_release);
+        for (int q = taken.fetch_add(1, std::memory_order_relaxed); q < K;
+             q = taken.fetch_add(1, std::memory_order_relaxed)) {
+          const int a = i1 + q * S, count = std::min(S, i1 + next - a);
+          if (count > 0) update(a, count, i0, 0, NB);
+          done.fetch_add(1, std::memory_order_release);
+        }
       };
-      const auto group = [&](int A, int) {
+      // Group A is part A + K0 of the job, so that its number, and with it
+      // the thread it goes to first, is the same from block to block.
+      const int K0 = crew.threads();
+      const auto group = [&](int part, int) {
         const platform::SubnormalsFlushed flush;  // the reduction's arithmetic mode, on every thread
+        const int A = part - K0;
         if (A < A0) {
           nextRows();
           return;
@@ -97,14 +114,14 @@ class Reduction {
         const int a0 = std::max(n1, A * G + 1), a1 = std::min(last, (A + 1) * G);
         update(a0, a1 - a0 + 1, i0, 0, NB);
       };
-      platform::Pool::Job job(crew, A0 - 1, A1, group);
+      platform::Pool::Job job(crew, A0 - K + K0, A1 + K0, group);
       load(std::min(NEQ_, n1 + MB_ - 2));
       // One switch of the arithmetic mode a block: the caller also takes
       // the rows left in the reduction's mode, so that their parts find it
       // set.
       fail = reduce([&] {
         nextRows();
-        while (ahead.load(std::memory_order_acquire) != 2) platform::pause();
+        while (done.load(std::memory_order_acquire) != K) platform::pause();
         const int f = block(i1, n1, d);
         job.wait();
         return f;
