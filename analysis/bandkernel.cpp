@@ -50,13 +50,13 @@ int pieces(int threads, int rows) {
 
 // The reduction, one block ahead. Block b's reduced rows are in one of two
 // panels, block b+1's go to the other. The rows that block b reaches take
-// its updates on the pool's workers, those of block b+1 first (shared among
-// the threads that come to them first, the caller too); meanwhile
-// the calling thread loads the entries that block b+1 reaches (the entry
-// functions stay on one thread), reduces block b+1 once its rows have block
-// b's updates, then helps with the rows left and waits for the last. So
-// every row takes the updates of block b before those of block b+1, and no
-// two threads touch one place at a time.
+// its updates on the pool's workers, those of block b+1 first (in pieces,
+// the caller taking some too); meanwhile the calling thread loads the
+// entries that block b+1 reaches (the entry functions stay on one thread),
+// reduces block b+1 once its rows have block b's updates, copies it for the
+// workers, then helps with the rows left and waits for the last. So every
+// row takes the updates of block b before those of block b+1, and no two
+// threads touch one place at a time.
 class Reduction {
  public:
   Reduction(const std::function<REAL(int, int)>* E, const ColumnEntries* column, int NEQ, int MB, REAL* BAND,
@@ -68,25 +68,24 @@ class Reduction {
         NEQ_(NEQ),
         MB_(MB),
         BAND_(BAND),
+        pooled_(usePool(NEQ, MB)),
         ldp_(((NB + MB - 1 + PAD + 15) / 16) * 16),
-        panels_(2 * static_cast<std::size_t>(NB) * static_cast<std::size_t>(ldp_) + 16, 0.0f),
-        P_{aligned(panels_.data()),
-           aligned(panels_.data()) + static_cast<std::size_t>(NB) * static_cast<std::size_t>(ldp_)},
-        nz_(2 * static_cast<std::size_t>(ldp_), 0u) {}
+        own_(ldp_),
+        published_(pooled_ ? ldp_ : 0) {}
 
   // The entries are evaluated in the program's arithmetic mode, the
   // reduction in that of the factorisations.
   int run(REAL& d) {
     platform::Pool alone(1);
-    const bool pooled = usePool(NEQ_, MB_);
-    platform::Pool& crew = pooled ? platform::pool() : alone;
+    platform::Pool& crew = pooled_ ? platform::pool() : alone;
     load(std::min(NEQ_, NB + MB_ - 1));
     int fail = reduce([&] { return block(1, std::min(NB + 1, NEQ_ + 1), d); });
+    if (fail == 0) publish(1);
     for (int i0 = 1; fail == 0 && i0 + NB <= NEQ_; i0 += NB) {
       const int i1 = i0 + NB, n1 = std::min(i1 + NB, NEQ_ + 1), last = std::min(NEQ_, i1 + MB_ - 2);
       // The rows below block i1 that block i0 reaches, in groups of G rows
       // numbered from row 1.
-      const int G = groupRows(MB_, pooled), A0 = (n1 - 1) / G, A1 = n1 <= last ? (last - 1) / G + 1 : A0;
+      const int G = groupRows(MB_, pooled_), A0 = (n1 - 1) / G, A1 = n1 <= last ? (last - 1) / G + 1 : A0;
       // The rows of block i1, which the caller reduces next, take block
       // i0's updates in K pieces, each taken by the first thread that comes
       // to it: the parts before A0 of the workers, and the caller.
@@ -97,7 +96,7 @@ class Reduction {
         for (int q = taken.fetch_add(1, std::memory_order_relaxed); q < K;
              q = taken.fetch_add(1, std::memory_order_relaxed)) {
           const int a = i1 + q * S, count = std::min(S, i1 + next - a);
-          if (count > 0) update(a, count, i0, 0, NB);
+          if (count > 0) update(jobPanel(i0), a, count, i0, 0, NB);
           done.fetch_add(1, std::memory_order_release);
         }
       };
@@ -112,7 +111,7 @@ class Reduction {
           return;
         }
         const int a0 = std::max(n1, A * G + 1), a1 = std::min(last, (A + 1) * G);
-        update(a0, a1 - a0 + 1, i0, 0, NB);
+        update(jobPanel(i0), a0, a1 - a0 + 1, i0, 0, NB);
       };
       platform::Pool::Job job(crew, A0 - K + K0, A1 + K0, group);
       load(std::min(NEQ_, n1 + MB_ - 2));
@@ -123,6 +122,7 @@ class Reduction {
         nextRows();
         while (done.load(std::memory_order_acquire) != K) platform::pause();
         const int f = block(i1, n1, d);
+        if (f == 0) publish(i1);
         job.wait();
         return f;
       });
@@ -169,16 +169,48 @@ class Reduction {
     loaded_ = std::max(loaded_, cmax);
   }
 
+  // Two panels, each on a boundary of 64 bytes, and their bits: bit r of
+  // nz[k * ldp + j] tells whether P[k](r, j) is not an exact zero. Blocks
+  // take turns (panelOf).
+  struct Panels {
+    explicit Panels(int ldp)
+        : store(ldp > 0 ? 2 * static_cast<std::size_t>(NB) * static_cast<std::size_t>(ldp) + 16 : 0, 0.0f),
+          P{aligned(store.data()), aligned(store.data()) + static_cast<std::size_t>(NB) * static_cast<std::size_t>(ldp)},
+          nz(2 * static_cast<std::size_t>(ldp), 0u) {}
+    std::vector<float> store;
+    float* const P[2];
+    std::vector<std::uint32_t> nz;
+  };
+
   // The panel of the block of first row i0: blocks take turns.
-  int panelOf(int i0) const { return (i0 - 1) / NB % 2; }
+  static int panelOf(int i0) { return (i0 - 1) / NB % 2; }
+
+  bandforms::Panel panel(const Panels& p, int i0) const {
+    const int k = panelOf(i0);
+    return {p.P[k], p.nz.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(ldp_), ldp_, MB_};
+  }
+
+  // The panel that a job's rows read: with the pool, a copy of the
+  // caller's. The caller writes its own panels only: a place that the
+  // workers had read would first have to be taken back from their caches,
+  // which held up the caller's reduction at every row it wrote.
+  bandforms::Panel jobPanel(int i0) const { return panel(pooled_ ? published_ : own_, i0); }
+
+  // The copy of the reduced block of first row i0 for the workers, if a job
+  // is to read it. It is made in one piece, whole lines, which the copy
+  // writes without first fetching them from the workers' caches.
+  void publish(int i0) {
+    if (!pooled_ || i0 + NB > NEQ_) return;
+    const int k = panelOf(i0);
+    std::copy(own_.P[k], own_.P[k] + static_cast<std::size_t>(NB) * static_cast<std::size_t>(ldp_), published_.P[k]);
+    const auto bits = static_cast<std::ptrdiff_t>(k) * ldp_;
+    std::copy(own_.nz.begin() + bits, own_.nz.begin() + bits + ldp_, published_.nz.begin() + bits);
+  }
 
   // Rows a..a+count-1 take the updates of rows rBeg..rEnd-1 of the block of
-  // first row i0.
-  void update(int a, int count, int i0, int rBeg, int rEnd) {
-    const int k = panelOf(i0);
-    const bandforms::Panel panel{P_[k], nz_.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(ldp_),
-                                 ldp_, MB_};
-    bandforms::kernels().updateRows(panel, row(a), a - i0, count, rBeg, rEnd);
+  // first row i0, from panel p.
+  void update(const bandforms::Panel& p, int a, int count, int i0, int rBeg, int rEnd) {
+    bandforms::kernels().updateRows(p, row(a), a - i0, count, rBeg, rEnd);
   }
 
   // Row i of the block of first row i0 takes the update of block row r
@@ -186,7 +218,7 @@ class Reduction {
   // first entry to the end of row r's band.
   void updateByRow(int i, int i0, int r) {
     const int b0 = i - i0;
-    const float* p = P_[panelOf(i0)] + static_cast<std::size_t>(r) * static_cast<std::size_t>(ldp_) + b0;
+    const float* p = own_.P[panelOf(i0)] + static_cast<std::size_t>(r) * static_cast<std::size_t>(ldp_) + b0;
     if (p[0] != 0.0f) bandforms::kernels().updateRow(p, p[0], row(i), r + MB_ - b0);
   }
 
@@ -199,7 +231,7 @@ class Reduction {
     constexpr int SUB = 4;
     for (int s0 = i0; s0 < i1; s0 += SUB) {
       const int s1 = std::min(s0 + SUB, i1);
-      update(s0, s1 - s0, i0, 0, s0 - i0);
+      update(panel(own_, i0), s0, s1 - s0, i0, 0, s0 - i0);
       for (int i = s0; i < s1; ++i) {
         for (int r = s0 - i0; r < i - i0; ++r) updateByRow(i, i0, r);
         if (const int fail = reduceRow(i, i0, d)) return fail;
@@ -221,13 +253,13 @@ class Reduction {
     const REAL sq = std::sqrt(d);
     bandforms::kernels().divide(U, MB_, sq);
     const int r = i - i0, k = panelOf(i0);
-    float* p = P_[k] + static_cast<std::size_t>(r) * static_cast<std::size_t>(ldp_);
+    float* p = own_.P[k] + static_cast<std::size_t>(r) * static_cast<std::size_t>(ldp_);
     // The places of the panel row beyond the row's band, and bit r of the
     // other columns, stay as the panel was made, zero: the row in that place
     // of every block covers the same columns.
     std::copy(U, U + MB_, p + r);
     bandforms::kernels().mark(
-        U, nz_.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(ldp_) + r, MB_, 1u << r);
+        U, own_.nz.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(ldp_) + r, MB_, 1u << r);
     return 0;
   }
 
@@ -237,10 +269,10 @@ class Reduction {
   std::vector<REAL> columnOut_;  // the entries of one column: MB places
   const int NEQ_, MB_;
   REAL* const BAND_;
+  const bool pooled_;  // reduced with the program's pool
   const int ldp_;
-  std::vector<float> panels_;
-  float* const P_[2];              // the two panels, each on a boundary of 64 bytes
-  std::vector<std::uint32_t> nz_;  // bit r of nz_[k * ldp_ + j]: P_[k](r, j) is not an exact zero
+  Panels own_;        // the caller's: the blocks are reduced in them
+  Panels published_;  // with the pool, the copies the workers read
   int loaded_ = 0;
 };
 
