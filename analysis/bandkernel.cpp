@@ -175,7 +175,8 @@ class Reduction {
   struct Panels {
     explicit Panels(int ldp)
         : store(ldp > 0 ? 2 * static_cast<std::size_t>(NB) * static_cast<std::size_t>(ldp) + 16 : 0, 0.0f),
-          P{aligned(store.data()), aligned(store.data()) + static_cast<std::size_t>(NB) * static_cast<std::size_t>(ldp)},
+          P{aligned(store.data()),
+            aligned(store.data()) + static_cast<std::size_t>(NB) * static_cast<std::size_t>(ldp)},
           nz(2 * static_cast<std::size_t>(ldp), 0u) {}
     std::vector<float> store;
     float* const P[2];
@@ -202,7 +203,8 @@ class Reduction {
   void publish(int i0) {
     if (!pooled_ || i0 + NB > NEQ_) return;
     const int k = panelOf(i0);
-    std::copy(own_.P[k], own_.P[k] + static_cast<std::size_t>(NB) * static_cast<std::size_t>(ldp_), published_.P[k]);
+    std::copy(own_.P[k], own_.P[k] + static_cast<std::size_t>(NB) * static_cast<std::size_t>(ldp_),
+              published_.P[k]);
     const auto bits = static_cast<std::ptrdiff_t>(k) * ldp_;
     std::copy(own_.nz.begin() + bits, own_.nz.begin() + bits + ldp_, published_.nz.begin() + bits);
   }
