@@ -63,19 +63,9 @@ class Assembly {
   void computeTerms(unsigned sets) { makeTerms(model::M(), sets, terms_); }
   void freeTerms() { terms_.made = 0; }
 
-  // The entries at a place, from the terms computed, the others evaluated
-  // (the kept ones here, where the assemblies inline them).
-  model::REAL mass(const EntryPlace& q) const {
-    if (terms_.made & MASS_TERMS) return keptMass(model::M(), q, terms_);
-    return massAt(model::M(), q);
-  }
-  model::REAL stiff(const EntryPlace& q) const {
-    if (terms_.made & STIFF_TERMS) {
-      const model::REAL k = keptStiff(terms_.stiff[0], q);  // from STATES
-      if (!std::isnan(k)) return k;
-    }
-    return stiffAt(model::M(), q);
-  }
+  // The entries at a place, from the terms computed, the others evaluated.
+  model::REAL mass(const EntryPlace& q) const { return massAt(model::M(), q, &terms_); }
+  model::REAL stiff(const EntryPlace& q) const { return stiffAt(model::M(), q, &terms_); }
   model::REAL stiff0(const EntryPlace& q) const { return stiff0At(model::M(), q, &terms_); }
   model::REAL rayl(const EntryPlace& q) const { return raylAt(model::M(), q, &terms_); }
 

@@ -51,7 +51,6 @@ enum States { CURRENT = 0, STEP0 = 1 };
 constexpr int PAIRS = EntryTerms::PAIRS;
 
 using Pairs = EntryTerms::Pairs;
-constexpr unsigned SET[2] = {STIFF_TERMS, STIFF0_TERMS};
 
 // The diagonal mass of node n by the mass model.
 REAL nodeMass(const Model& m, int n) {
@@ -145,15 +144,6 @@ REAL evaluated(const Model& m, const model::Vec1<STATEREC>& states, const EntryP
   return withSupport(m, q, sum, supports);
 }
 
-REAL stiffEntry(const Model& m, States which, const EntryPlace& q, const EntryTerms* t) {
-  const bool supports = which == CURRENT;
-  if (t != nullptr && (t->made & SET[which])) {
-    const REAL k = keptStiff(t->stiff[which], q);
-    if (!std::isnan(k)) return k;
-  }
-  return evaluated(m, which == CURRENT ? m.STATES : m.STATES0, q, supports);
-}
-
 }  // namespace
 
 void makeTerms(const Model& m, unsigned sets, EntryTerms& t) {
@@ -170,14 +160,13 @@ EntryPlace entryPlace(const Model& m, int I, int J) {
   return q;
 }
 
-REAL massAt(const Model& m, const EntryPlace& q, const EntryTerms* t) {
-  if (t != nullptr && (t->made & MASS_TERMS)) return keptMass(m, q, *t);
+REAL massEvaluated(const Model& m, const EntryPlace& q) {
   return massEntry(m, q, [&] { return q.e; });
 }
 
-REAL stiffAt(const Model& m, const EntryPlace& q, const EntryTerms* t) { return stiffEntry(m, CURRENT, q, t); }
+REAL stiffEvaluated(const Model& m, const EntryPlace& q) { return evaluated(m, m.STATES, q, true); }
 
-REAL stiff0At(const Model& m, const EntryPlace& q, const EntryTerms* t) { return stiffEntry(m, STEP0, q, t); }
+REAL stiff0Evaluated(const Model& m, const EntryPlace& q) { return evaluated(m, m.STATES0, q, false); }
 
 REAL MASSIJ(const int& I, const int& J) {
   const Model& m = M();

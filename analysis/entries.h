@@ -1,7 +1,9 @@
 // Mass and stiffness entries, computed on demand for a pair of equation
 // numbers from the shared model; no matrix is ever stored.
 #pragma once
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "model/model.h"
@@ -77,10 +79,33 @@ inline model::REAL keptStiff(const EntryTerms::Stiffness& s, const EntryPlace& q
   return q.e == 0 ? 0.0f : s.elem[static_cast<std::size_t>(q.e)].t[slot];
 }
 
+// MASSIJ, STIFFIJ and STIFF0IJ at a place, evaluated element by element.
+float massEvaluated(const model::Model& m, const EntryPlace& q);
+float stiffEvaluated(const model::Model& m, const EntryPlace& q);
+float stiff0Evaluated(const model::Model& m, const EntryPlace& q);
+
+// The stiffness entry at q of kept set `which` (0 from STATES, 1 from
+// STATES0), or a NaN where t has not made the set.
+inline model::REAL keptStiffOrNaN(const EntryTerms* t, int which, const EntryPlace& q) {
+  static constexpr unsigned SET[2] = {STIFF_TERMS, STIFF0_TERMS};
+  if (t == nullptr || !(t->made & SET[which])) return std::numeric_limits<model::REAL>::quiet_NaN();
+  return keptStiff(t->stiff[which], q);
+}
+
 // MASSIJ, STIFFIJ and STIFF0IJ at a place: from the sets of `t` made, else
-// evaluated.
-float massAt(const model::Model& m, const EntryPlace& q, const EntryTerms* t = nullptr);
-float stiffAt(const model::Model& m, const EntryPlace& q, const EntryTerms* t = nullptr);
-float stiff0At(const model::Model& m, const EntryPlace& q, const EntryTerms* t = nullptr);
+// evaluated (inline, so that the assemblies take the kept ones directly).
+// A kept NaN is evaluated as written.
+inline model::REAL massAt(const model::Model& m, const EntryPlace& q, const EntryTerms* t = nullptr) {
+  if (t != nullptr && (t->made & MASS_TERMS)) return keptMass(m, q, *t);
+  return massEvaluated(m, q);
+}
+inline model::REAL stiffAt(const model::Model& m, const EntryPlace& q, const EntryTerms* t = nullptr) {
+  const model::REAL k = keptStiffOrNaN(t, 0, q);
+  return std::isnan(k) ? stiffEvaluated(m, q) : k;
+}
+inline model::REAL stiff0At(const model::Model& m, const EntryPlace& q, const EntryTerms* t = nullptr) {
+  const model::REAL k = keptStiffOrNaN(t, 1, q);
+  return std::isnan(k) ? stiff0Evaluated(m, q) : k;
+}
 
 }  // namespace analysis
