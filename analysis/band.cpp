@@ -120,8 +120,7 @@ int bandFactor(const std::function<REAL(int, int)>& E, int NEQ, int MB, Mat2<REA
   return blockedBandFactor(E, NEQ, MB, BAND.data(), d, places);
 }
 
-int bandFactor(const std::function<void(int, int, int, REAL*)>& E, int NEQ, int MB, Mat2<REAL>& BAND, REAL& d,
-               const BandPattern& places) {
+int bandFactor(const ColumnEntries& E, int NEQ, int MB, Mat2<REAL>& BAND, REAL& d, const BandPattern& places) {
   if (NEQ <= 0 || MB < 1) return bandFactor([](int, int) { return 0.0f; }, NEQ, MB, BAND, d);
   return blockedBandFactor(E, NEQ, MB, BAND.data(), d, places);
 }
@@ -161,11 +160,11 @@ void BANDSOLVE(Vec1<REAL>& RHS, const Mat2<REAL>& BAND) {
   const bandforms::Kernels& k = bandforms::kernels();
   // Row i: x(i) divided by the pivot, then eliminated from the later
   // unknowns of the row's band, x(i+c-1) - x(i)*R(c) where R(c) is not an
-  // exact zero.
-  const auto eliminateRow = [&](int i) {
+  // exact zero, for the n unknowns after x(i).
+  const auto eliminateRow = [&](int i, int n) {
     const REAL* R = row(i);
     x[i - 1] = x[i - 1] / R[0];
-    k.eliminate(x[i - 1], R + 1, x + i, std::min(MB, NEQ - i + 1) - 1);
+    k.eliminate(x[i - 1], R + 1, x + i, n);
   };
   constexpr int G = bandforms::ELIM;
   int i = 1;
@@ -176,11 +175,7 @@ void BANDSOLVE(Vec1<REAL>& RHS, const Mat2<REAL>& BAND) {
   // takes the same eliminations in the same order as row after row, and is
   // loaded and stored once for the block, not once a row.
   for (; MB > G && i + G - 1 <= NEQ - 1; i += G) {
-    for (int a = i; a < i + G; ++a) {
-      const REAL* R = row(a);
-      x[a - 1] = x[a - 1] / R[0];
-      k.eliminate(x[a - 1], R + 1, x + a, i + G - 1 - a);
-    }
+    for (int a = i; a < i + G; ++a) eliminateRow(a, i + G - 1 - a);
     const int all = std::min(i + MB - 1, NEQ);  // the last unknown that row i reaches
     k.eliminateRows(x + i - 1, row(i) + G, MB - 1, x + i + G - 1, all - (i + G - 1));
     for (int a = i + 1; a < i + G; ++a) {
@@ -188,7 +183,7 @@ void BANDSOLVE(Vec1<REAL>& RHS, const Mat2<REAL>& BAND) {
       k.eliminate(x[a - 1], row(a) + all - a + 1, x + all, reach - all);
     }
   }
-  for (; i <= NEQ - 1; ++i) eliminateRow(i);
+  for (; i <= NEQ - 1; ++i) eliminateRow(i, std::min(MB, NEQ - i + 1) - 1);
   for (int i = NEQ; i >= 1; --i) {
     const REAL* R = row(i);
     const int cmax = std::min(MB, NEQ - i + 1);

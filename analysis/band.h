@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 
+#include "analysis/bandkernel.h"
 #include "analysis/pattern.h"
 #include "model/model.h"
 
@@ -33,7 +34,7 @@ int bandFactor(const std::function<REAL(int, int)>& E, int NEQ, int MB, model::M
                const BandPattern* places = nullptr);
 // The same with the entries of `places` evaluated by column
 // (blockedBandFactor), the others +0.
-int bandFactor(const std::function<void(int, int, int, REAL*)>& E, int NEQ, int MB, model::Mat2<REAL>& BAND,
-               REAL& d, const BandPattern& places);
+int bandFactor(const ColumnEntries& E, int NEQ, int MB, model::Mat2<REAL>& BAND, REAL& d,
+               const BandPattern& places);
 
 }  // namespace analysis
