@@ -105,6 +105,24 @@ void bandFailure(int row, REAL d) {
   writePivotLine(fileio::CONERR, row, d, true);
 }
 
+// The sum of R[c]*x[c] for c < n, in double and in the order of c, as the
+// back substitution takes it. Each product of two floats is exact in double,
+// so the products are formed ahead of the sum, PRODUCTS at a time (the
+// compiler vectorises them), and the chain of additions, which no thread or
+// lane can shorten without changing the bits, only adds them.
+double laterSum(const REAL* R, const REAL* x, int n) {
+  constexpr int PRODUCTS = 16;
+  double S = 0.0;
+  int c = 0;
+  for (; c + PRODUCTS <= n; c += PRODUCTS) {
+    double p[PRODUCTS];
+    for (int j = 0; j < PRODUCTS; ++j) p[j] = static_cast<double>(R[c + j]) * static_cast<double>(x[c + j]);
+    for (int j = 0; j < PRODUCTS; ++j) S = S + p[j];
+  }
+  for (; c < n; ++c) S = S + static_cast<double>(R[c]) * static_cast<double>(x[c]);
+  return S;
+}
+
 }  // namespace
 
 int BANDIDX(const int& r, const int& c) { return (r - 1) * (2 * M().MB - r + 2) / 2 + c; }
@@ -187,8 +205,7 @@ void BANDSOLVE(Vec1<REAL>& RHS, const Mat2<REAL>& BAND) {
   for (int i = NEQ; i >= 1; --i) {
     const REAL* R = row(i);
     const int cmax = std::min(MB, NEQ - i + 1);
-    double S = 0.0;
-    for (int c = 2; c <= cmax; ++c) S = S + static_cast<double>(R[c - 1]) * static_cast<double>(x[i + c - 2]);
+    const double S = laterSum(R + 1, x + i, cmax - 1);
     x[i - 1] = static_cast<REAL>((static_cast<double>(x[i - 1]) - S) / static_cast<double>(R[0]));
   }
 }

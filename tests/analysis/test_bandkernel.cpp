@@ -166,8 +166,8 @@ std::vector<float> factorBand(int NEQ, int MB, unsigned seed) {
 TEST_F(KernelForm, BandSolutionEqualsTheSolutionRowByRowBitForBit) {
   const struct {
     int neq, mb;
-  } shapes[] = {{1, 1},  {6, 1},  {9, 4},    {9, 5},   {10, 6},   {11, 5},
-                {12, 5}, {40, 7}, {100, 37}, {30, 64}, {203, 130}};
+  } shapes[] = {{1, 1},  {6, 1},  {9, 4},   {9, 5},    {10, 6},  {11, 5},
+                {12, 5}, {40, 7}, {40, 17}, {100, 37}, {30, 64}, {203, 130}};
   auto& m = model::M();
   for (const auto& c : shapes) {
     m.NEQ = c.neq, m.MB = c.mb;
