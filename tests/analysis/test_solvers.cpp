@@ -388,6 +388,47 @@ TEST_F(Solvers, DenseSolutionMatchesDirectSolutionWithOneVector) {
   }
 }
 
+// The solution as written, row after row, against LUSOLVE on factors of
+// random values (zeros of both signs among them), over sizes below, at and
+// beyond the rows that the forward substitution takes together.
+TEST_F(Solvers, DenseSolutionEqualsTheSolutionRowByRowBitForBit) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  for (int trial = 0; trial < 64; ++trial) {
+    const int n = trial < 8 ? trial + 1 : 9 + static_cast<int>(rng() % 60);
+    Mat2<float> A(n, n);
+    Vec1<float> b(n), sol(n);
+    Vec1<int> perm(n);
+    for (int i = 1; i <= n; ++i) {
+      for (int j = 1; j <= n; ++j) {
+        const unsigned pick = rng() % 8;
+        // Off the diagonal, sizes over twelve binary orders up to 1, so
+        // that the order of a sum shows in the bits of the unknowns.
+        const float size = std::ldexp(1.0f, -static_cast<int>(rng() % 12));
+        A(i, j) = i == j ? 1.5f + 0.5f * u(rng) : pick == 0 ? 0.0f : pick == 1 ? -0.0f : u(rng) * size;
+      }
+      b(i) = u(rng);
+      perm(i) = n + 1 - i;
+    }
+    analysis::LUSOLVE(A, b, sol, n, perm);
+    std::vector<float> x(n);
+    for (int i = 1; i <= n; ++i) x[i - 1] = b(perm(i));
+    for (int i = 2; i <= n; ++i) {
+      float S = 0.0f;
+      for (int j = 1; j <= i - 1; ++j) S = S + A(i, j) * x[j - 1];
+      x[i - 1] = x[i - 1] - S;
+    }
+    x[n - 1] = x[n - 1] / A(n, n);
+    for (int i = n - 1; i >= 1; --i) {
+      float S = 0.0f;
+      for (int j = i + 1; j <= n; ++j) S = S + A(i, j) * x[j - 1];
+      x[i - 1] = (x[i - 1] - S) / A(i, i);
+    }
+    for (const float v : x) ASSERT_TRUE(std::isfinite(v));
+    EXPECT_EQ(std::memcmp(sol.data(), x.data(), sizeof(float) * x.size()), 0) << "n = " << n;
+  }
+}
+
 TEST_F(Solvers, PivotSearchKeepsTheSmallerRowOnEqualModuli) {
   Mat2<float> A(3, 3);
   const float v[3][3] = {{1, 2, 0}, {-3, 1, 1}, {3, 0, 2}};
