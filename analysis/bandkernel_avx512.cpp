@@ -99,21 +99,25 @@ void rows(const Panel& p, float* x, int b0, int rBeg, int rEnd) {
         acc[k][c] = _mm512_maskz_loadu_ps(in[k][c], xs + c * LANES);
       }
     }
+    const float* const pb0 = p.P + b0;
+    const float* const pJ = p.P + J;
     // Update t on chunks 0..CC-1 of the strip, the last of them only on
     // its places within the update's band (`last`) when TAIL; through the
     // rows' masks unless every row takes the update (PLAIN).
     const auto apply = [&]<int CC, bool TAIL, bool PLAIN>(int t, __mmask16 last) {
-      const float* row = p.P + static_cast<std::size_t>(rs[t]) * ldp;
+      const std::size_t off = static_cast<std::size_t>(rs[t]) * ldp;
+      const float* const mu = pb0 + off;  // the multipliers of the rows
+      const float* const ps = pJ + off;   // the strip of the panel row
       __m512 u[R];
       __mmask16 kk[R];
 #pragma GCC unroll 16
       for (int k = 0; k < R; ++k) {
-        u[k] = _mm512_set1_ps(row[b0 + k]);
+        u[k] = _mm512_set1_ps(mu[k]);
         kk[k] = PLAIN ? last : _kand_mask16(_load_mask16(&keep[k][t]), last);
       }
 #pragma GCC unroll 16
       for (int c = 0; c < CC; ++c) {
-        const __m512 s = _mm512_load_ps(row + J + c * LANES);
+        const __m512 s = _mm512_load_ps(ps + c * LANES);
 #pragma GCC unroll 16
         for (int k = 0; k < R; ++k) {
           const __m512 next = _mm512_sub_ps(acc[k][c], _mm512_mul_ps(s, u[k]));

@@ -137,18 +137,22 @@ struct RowsKernel {
 #pragma GCC unroll 16
         for (int c = 0; c < C; ++c) acc[k][c] = loadPart(xs + c * L, lo - c * L, hi - c * L);
       }
+      const float* const pb0 = p.P + b0;
+      const float* const pJ = p.P + J;
       // Update t on chunks 0..CC-1 of the strip, the last of them only on
       // its places within the update's band (`last`) when TAIL; a row's
       // lanes take the new values through a select unless every row takes
       // the update (PLAIN).
       const auto apply = [&]<int CC, bool TAIL, bool PLAIN>(int t, M last) {
-        const float* row = p.P + static_cast<std::size_t>(rs[t]) * ldp;
+        const std::size_t off = static_cast<std::size_t>(rs[t]) * ldp;
+        const float* const mu = pb0 + off;  // the multipliers of the rows
+        const float* const ps = pJ + off;   // the strip of the panel row
 #pragma GCC unroll 16
         for (int c = 0; c < CC; ++c) {
-          const V s = Ops::load(row + J + c * L);
+          const V s = Ops::load(ps + c * L);
 #pragma GCC unroll 16
           for (int k = 0; k < R; ++k) {
-            const V u = Ops::set1(row[b0 + k]);
+            const V u = Ops::set1(mu[k]);
             const V next = Ops::sub(acc[k][c], Ops::mul(s, u));
             if (TAIL && c == CC - 1) {
               acc[k][c] = Ops::select(PLAIN ? last : Ops::both(keep[k][t], last), next, acc[k][c]);
