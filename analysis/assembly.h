@@ -64,6 +64,7 @@ class Assembly {
   void freeTerms() { terms_.made = 0; }
 
   // The entries at a place, from the terms computed, the others evaluated.
+  const EntryTerms* terms() const { return &terms_; }
   model::REAL mass(const EntryPlace& q) const { return massAt(model::M(), q, &terms_); }
   model::REAL stiff(const EntryPlace& q) const { return stiffAt(model::M(), q, &terms_); }
   model::REAL stiff0(const EntryPlace& q) const { return stiff0At(model::M(), q, &terms_); }

@@ -24,19 +24,21 @@ bool rayleigh(const model::Model& m) { return m.LDAMP && m.IDAMP == 1; }
 
 // Entry of the effective matrix CM*M + CK*K + CC*C; the mass matrix alone at
 // step 0. The dense path serves the other damping types after step 0. The
-// coefficients are taken once for the entries of an assembly.
+// model, the assembly's terms and the coefficients are taken once for the
+// entries of an assembly.
 struct EffEntry {
   explicit EffEntry(const model::Model& m, const Assembly& a)
-      : a(a), step0(m.IDT == 0), rayl(rayleigh(m)), CM(m.CM), CK(m.CK), CC(m.CC) {}
+      : m(m), t(a.terms()), step0(m.IDT == 0), rayl(rayleigh(m)), CM(m.CM), CK(m.CK), CC(m.CC) {}
   REAL operator()(const EntryPlace& q) const {
-    const REAL mass = a.mass(q);
+    const REAL mass = massAt(m, q, t);
     if (step0) return mass;
     REAL e = CM * mass;
-    const REAL st = a.stiff(q);
-    if (rayl) return (CK * st + CC * a.rayl(q)) + e;
+    const REAL st = stiffAt(m, q, t);
+    if (rayl) return (CK * st + CC * raylAt(m, q, t)) + e;
     return CK * st + e;
   }
-  const Assembly& a;
+  const model::Model& m;
+  const EntryTerms* const t;
   const bool step0, rayl;
   const REAL CM, CK, CC;
 };
