@@ -63,8 +63,11 @@ class Assembly {
   void computeTerms(unsigned sets) { makeTerms(model::M(), sets, terms_); }
   void freeTerms() { terms_.made = 0; }
 
-  // The entries at a place, from the terms computed, the others evaluated.
+  // The terms, for entry functions that take them once (the sets computed
+  // in `made`).
   const EntryTerms* terms() const { return &terms_; }
+
+  // The entries at a place, from the terms computed, the others evaluated.
   model::REAL mass(const EntryPlace& q) const { return massAt(model::M(), q, &terms_); }
   model::REAL stiff(const EntryPlace& q) const { return stiffAt(model::M(), q, &terms_); }
   model::REAL stiff0(const EntryPlace& q) const { return stiff0At(model::M(), q, &terms_); }
