@@ -45,66 +45,63 @@ REAL denseEntry(int KREC, const EntryPlace& q, REAL m, REAL st) {
 }
 
 // The sums of an elimination step and of the forward substitution go SUMS
-// at a time: each takes its products in its own order, as one alone would,
-// and the additions of the SUMS chains overlap instead of each waiting on
-// the one before.
+// at a time, the few left one by one: each takes its products in its own
+// order, as one alone would, and the additions of the SUMS chains overlap
+// instead of each waiting on the one before.
 constexpr int SUMS = 4;
 
-// Row p of U: A(p, j) minus the products of the multipliers of row p with
-// column j of U, j = p..jmax; U(m, j) is zero for m < j-2w. The columns are
-// independent: each reads only the multipliers of row p and the rows above.
+// Columns j..j+C-1 of row p of U: A(p, j) minus the products of the
+// multipliers of row p with column j of U; U(m, j) is zero for m < j-2w.
+// The columns are independent: each reads only the multipliers of row p and
+// the rows above.
+template <int C>
+void ucolumns(Mat2<REAL>& A, int p, int j, int w2) {
+  double S[C] = {};
+  int lo[C];
+  for (int k = 0; k < C; ++k) lo[k] = std::max(1, j + k - w2);
+  // The rows that only the first columns reach, then those of all.
+  for (int m = lo[0]; m < std::min(lo[C - 1], p); ++m) {
+    const double a = static_cast<double>(A(p, m));
+    for (int k = 0; k < C; ++k)
+      if (m >= lo[k]) S[k] = S[k] + a * static_cast<double>(A(m, j + k));
+  }
+  for (int m = lo[C - 1]; m <= p - 1; ++m) {
+    const double a = static_cast<double>(A(p, m));
+    for (int k = 0; k < C; ++k) S[k] = S[k] + a * static_cast<double>(A(m, j + k));
+  }
+  for (int k = 0; k < C; ++k) A(p, j + k) = static_cast<REAL>(static_cast<double>(A(p, j + k)) - S[k]);
+}
+
+// Row p of U, columns p..jmax.
 void urow(Mat2<REAL>& A, int p, int jmax, int w2) {
   int j = p;
-  for (; j + SUMS - 1 <= jmax; j += SUMS) {
-    double S[SUMS] = {};
-    int lo[SUMS];
-    for (int k = 0; k < SUMS; ++k) lo[k] = std::max(1, j + k - w2);
-    // The rows that only the first columns reach, then those of all.
-    for (int m = lo[0]; m < std::min(lo[SUMS - 1], p); ++m) {
-      const double a = static_cast<double>(A(p, m));
-      for (int k = 0; k < SUMS; ++k)
-        if (m >= lo[k]) S[k] = S[k] + a * static_cast<double>(A(m, j + k));
-    }
-    for (int m = lo[SUMS - 1]; m <= p - 1; ++m) {
-      const double a = static_cast<double>(A(p, m));
-      for (int k = 0; k < SUMS; ++k) S[k] = S[k] + a * static_cast<double>(A(m, j + k));
-    }
-    for (int k = 0; k < SUMS; ++k) A(p, j + k) = static_cast<REAL>(static_cast<double>(A(p, j + k)) - S[k]);
-  }
-  for (; j <= jmax; ++j) {
-    double S = 0.0;
-    for (int m = std::max(1, j - w2); m <= p - 1; ++m)
-      S = S + static_cast<double>(A(p, m)) * static_cast<double>(A(m, j));
-    A(p, j) = static_cast<REAL>(static_cast<double>(A(p, j)) - S);
-  }
+  for (; j + SUMS - 1 <= jmax; j += SUMS) ucolumns<SUMS>(A, p, j, w2);
+  for (; j <= jmax; ++j) ucolumns<1>(A, p, j, w2);
 }
 
-// Multiplier of row i in column p, with the sum over m = mlo..p-1.
-void multiplier(Mat2<REAL>& A, int i, int p, int mlo) {
+// The multipliers of rows i..i+C-1 in column p > 1, with the sums over m =
+// mlo..p-1: each reads its own row and column p above the pivot only.
+template <int C>
+void multiplierRows(Mat2<REAL>& A, int i, int p, int mlo) {
+  double S[C] = {};
+  for (int m = mlo; m <= p - 1; ++m) {
+    const double b = static_cast<double>(A(m, p));
+    for (int k = 0; k < C; ++k) S[k] = S[k] + static_cast<double>(A(i + k, m)) * b;
+  }
+  const double piv = static_cast<double>(A(p, p));
+  for (int k = 0; k < C; ++k)
+    A(i + k, p) = static_cast<REAL>((static_cast<double>(A(i + k, p)) - S[k]) / piv);
+}
+
+// The multipliers of rows i = p+1..imax in column p.
+void multipliers(Mat2<REAL>& A, int p, int imax, int mlo) {
   if (p == 1) {
-    A(i, 1) = A(i, 1) / A(1, 1);
+    for (int i = 2; i <= imax; ++i) A(i, 1) = A(i, 1) / A(1, 1);
     return;
   }
-  double S = 0.0;
-  for (int m = mlo; m <= p - 1; ++m) S = S + static_cast<double>(A(i, m)) * static_cast<double>(A(m, p));
-  A(i, p) = static_cast<REAL>((static_cast<double>(A(i, p)) - S) / static_cast<double>(A(p, p)));
-}
-
-// The multipliers of rows i = p+1..imax in column p, SUMS rows at a time:
-// each reads its own row and column p above the pivot only.
-void multipliers(Mat2<REAL>& A, int p, int imax, int mlo) {
   int i = p + 1;
-  for (; p > 1 && i + SUMS - 1 <= imax; i += SUMS) {
-    double S[SUMS] = {};
-    for (int m = mlo; m <= p - 1; ++m) {
-      const double b = static_cast<double>(A(m, p));
-      for (int k = 0; k < SUMS; ++k) S[k] = S[k] + static_cast<double>(A(i + k, m)) * b;
-    }
-    const double piv = static_cast<double>(A(p, p));
-    for (int k = 0; k < SUMS; ++k)
-      A(i + k, p) = static_cast<REAL>((static_cast<double>(A(i + k, p)) - S[k]) / piv);
-  }
-  for (; i <= imax; ++i) multiplier(A, i, p, mlo);
+  for (; i + SUMS - 1 <= imax; i += SUMS) multiplierRows<SUMS>(A, i, p, mlo);
+  for (; i <= imax; ++i) multiplierRows<1>(A, i, p, mlo);
 }
 
 // The multipliers of rows first..N in column p, whose entries are zeros with
@@ -132,6 +129,22 @@ int eliminate(Mat2<REAL>& A, int N, Vec1<int>& IPERM, int w) {
     zeroMultipliers(A, N, p, imax + 1);
   }
   return 0;
+}
+
+// The forward substitution of rows i..i+C-1: their sums over the unknowns
+// before row i together, then each row those of the rows before it in the
+// group, in the order of j.
+template <int C>
+void forwardRows(const Mat2<REAL>& A, int i, Vec1<REAL>& SOL) {
+  REAL S[C] = {};
+  for (int j = 1; j <= i - 1; ++j) {
+    const REAL x = SOL(j);
+    for (int k = 0; k < C; ++k) S[k] = S[k] + A(i + k, j) * x;
+  }
+  for (int k = 0; k < C; ++k) {
+    for (int j = i; j < i + k; ++j) S[k] = S[k] + A(i + k, j) * SOL(j);
+    SOL(i + k) = SOL(i + k) - S[k];
+  }
 }
 
 }  // namespace
@@ -223,26 +236,9 @@ void LUSOLVE(const Mat2<REAL>& A, const Vec1<REAL>& B, Vec1<REAL>& SOL, const in
   if (N <= 0) return;
   const Vec1<REAL> b = B;  // B and SOL may be one vector
   for (int i = 1; i <= N; ++i) SOL(i) = b(IPERM(i));
-  // The forward substitution SUMS rows at a time: their sums over the
-  // unknowns before the first of them together, then each row those of the
-  // rows of the group before it, in the order of j.
   int i = 2;
-  for (; i + SUMS - 1 <= N; i += SUMS) {
-    REAL S[SUMS] = {};
-    for (int j = 1; j <= i - 1; ++j) {
-      const REAL x = SOL(j);
-      for (int k = 0; k < SUMS; ++k) S[k] = S[k] + A(i + k, j) * x;
-    }
-    for (int k = 0; k < SUMS; ++k) {
-      for (int j = i; j < i + k; ++j) S[k] = S[k] + A(i + k, j) * SOL(j);
-      SOL(i + k) = SOL(i + k) - S[k];
-    }
-  }
-  for (; i <= N; ++i) {
-    REAL S = 0.0f;
-    for (int j = 1; j <= i - 1; ++j) S = S + A(i, j) * SOL(j);
-    SOL(i) = SOL(i) - S;
-  }
+  for (; i + SUMS - 1 <= N; i += SUMS) forwardRows<SUMS>(A, i, SOL);
+  for (; i <= N; ++i) forwardRows<1>(A, i, SOL);
   SOL(N) = SOL(N) / A(N, N);
   for (i = N - 1; i >= 1; --i) {
     REAL S = 0.0f;
