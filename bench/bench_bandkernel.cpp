@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/band.h"
 #include "analysis/bandkernel.h"
+#include "model/model.h"
 
 namespace {
 
@@ -175,6 +177,35 @@ void BM_BandReduction(benchmark::State& state) {
   state.SetLabel(std::getenv("VELKOR_KERNELS") != nullptr ? std::getenv("VELKOR_KERNELS") : "widest");
 }
 BENCHMARK(BM_BandReduction)->Arg(20)->Arg(40)->Arg(60)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The band solution with the grid's factor (forward elimination and back
+// substitution, as a step's every iteration takes it), a right-hand side
+// of ones; each iteration copies the right-hand side in first.
+void BM_BandSolution(benchmark::State& state) {
+  const Band& b = bandOf(static_cast<int>(state.range(0)));
+  model::Mat2<float> U(b.mb, b.neq);
+  const std::function<float(int, int)> E = [&](int r, int c) {
+    return b.byColumn[static_cast<std::size_t>(c - 1) * b.mb + (c - r)];
+  };
+  float d = 0.0f;
+  if (analysis::blockedBandFactor(E, b.neq, b.mb, U.data(), d, &b.places) != 0) {
+    state.SkipWithError("a pivot failed");
+    return;
+  }
+  model::M().NEQ = b.neq;
+  model::M().MB = b.mb;
+  const model::Vec1<float> ones(b.neq, 1.0f);
+  model::Vec1<float> x;
+  for (auto _ : state) {
+    x = ones;
+    analysis::BANDSOLVE(x, U);
+    benchmark::DoNotOptimize(x.data());
+  }
+  state.counters["NEQ"] = b.neq;
+  state.counters["MB"] = b.mb;
+  state.SetLabel(std::getenv("VELKOR_KERNELS") != nullptr ? std::getenv("VELKOR_KERNELS") : "widest");
+}
+BENCHMARK(BM_BandSolution)->Arg(20)->Arg(40)->Arg(60)->Unit(benchmark::kMillisecond);
 
 // acc[k] = acc[k] - p * u over 12 independent vectors: one multiply and
 // one subtract each, nothing fused. Returns the operations of an iteration.
