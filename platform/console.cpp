@@ -28,6 +28,7 @@ struct StdinReader {
   bool readMore() {
     char chunk[4096];
     for (;;) {
+      if (!term::waitForInput()) stopPoint();
       ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
       if (n > 0) {
         buf.append(chunk, static_cast<std::size_t>(n));

@@ -4,6 +4,7 @@
 // pthread_kill, signal and raise, all safe in a handler.
 #include "platform/terminal.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -165,6 +166,18 @@ void setTitle(const std::string& title) {
   titleSet = 1;
 }
 
+bool waitForInput() {
+  sigset_t stops, waiting;
+  sigemptyset(&stops);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, sig);
+  ::pthread_sigmask(SIG_BLOCK, &stops, &waiting);
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  while (stopSig == 0 && ::ppoll(&in, 1, nullptr, &waiting) < 0 && errno == EINTR) {
+  }
+  ::pthread_sigmask(SIG_SETMASK, &waiting, nullptr);
+  return stopSig == 0;
+}
+
 void waitOneKey() {
   termios mode{};
   if (::isatty(STDIN_FILENO) != 1 || ::tcgetattr(STDIN_FILENO, &mode) != 0) return;
@@ -180,8 +193,7 @@ void waitOneKey() {
     return;
   }
   char key = 0;
-  while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR && stopSig == 0) {
-  }
+  if (waitForInput()) (void)!::read(STDIN_FILENO, &key, 1);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
   rawMode = 0;
   stopPoint();

@@ -25,6 +25,12 @@ void endStatus();                          // clears it for good
 // title it had, which restore() puts back.
 void setTitle(const std::string& title);
 
+// Waits until standard input has something to read (or is at its end), or
+// a stop signal has come; false after a stop signal. The stop signals are
+// let in only while it waits, so that one that came just before the wait
+// ends it too instead of being noted and then waited past.
+bool waitForInput();
+
 // Waits for one key on the terminal of standard input without echo; the
 // terminal's mode is restored before it returns.
 void waitOneKey();

@@ -1,14 +1,16 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "platform/platform.h"
 #include "tests/casename.h"
@@ -380,6 +382,42 @@ TEST_F(Editor, RunOnTheFileFromATerminalWithoutShell) {
   ::close(slave);
   ::close(master);
   EXPECT_EQ(slurp(dir_ / "ran"), "-w my file; rm -rf x.rez\n");
+}
+
+// A stop signal that comes just before a wait for the terminal ends the
+// wait instead of being waited past. Each wait runs in a child process (the
+// noted signal stays with the process): the signal first, then the wait.
+TEST(StopSignal, NotedJustBeforeAWaitForTheTerminalEndsIt) {
+  const std::function<void()> waits[] = {
+      [] { platform::consoleWaitKey(); },
+      [] {
+        std::string line;
+        platform::consoleReadLine(line);
+      },
+  };
+  for (const auto& wait : waits) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) GTEST_SKIP() << "no pty";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+      if (slave < 0 || ::dup2(slave, STDIN_FILENO) < 0) ::_exit(3);
+      ::alarm(10);  // a wait past the signal ends here
+      platform::catchStops();
+      std::raise(SIGINT);
+      try {
+        wait();
+      } catch (const platform::Stopped& stop) {
+        ::_exit(stop.signal == SIGINT ? 0 : 2);
+      }
+      ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  }
 }
 
 TEST_F(Platform, SoundAndEditorGoThroughHooks) {
