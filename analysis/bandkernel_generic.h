@@ -197,10 +197,15 @@ struct RowsKernel {
     }
   }
 
-  // Rows k = 0..count-1 from x: R at a time, then the rest one by one.
+  // Rows k = 0..count-1 from x: R at a time, then two of the rest together,
+  // then the last one, so that every panel row loaded serves as many rows
+  // as it can.
   static void all(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd) {
     int k = 0;
     for (; k + R <= count; k += R) run(p, x + static_cast<std::ptrdiff_t>(k) * p.MB, b0 + k, rBeg, rEnd);
+    if constexpr (R > 2)
+      for (; k + 2 <= count; k += 2)
+        RowsKernel<Ops, 2, C>::run(p, x + static_cast<std::ptrdiff_t>(k) * p.MB, b0 + k, rBeg, rEnd);
     for (; k < count; ++k)
       RowsKernel<Ops, 1, C>::run(p, x + static_cast<std::ptrdiff_t>(k) * p.MB, b0 + k, rBeg, rEnd);
   }
