@@ -180,12 +180,16 @@ struct RowsKernel {
       if constexpr (C >= 3) ending.template operator()<3>();
       if constexpr (C >= 4) ending.template operator()<4>();
       static_assert(C <= 4, "four chunks at most");
-      for (; t < n; ++t) {
-        if (every[t]) {
-          apply.template operator()<C, false, true>(t, Ops::all(true));
-        } else {
-          apply.template operator()<C, false, false>(t, Ops::all(true));
+      // The updates that every row takes come in runs: each run goes through
+      // a loop of its own, so that the accumulators keep their registers.
+      while (t < n) {
+        if (!every[t]) {
+          apply.template operator()<C, false, false>(t++, Ops::all(true));
+          continue;
         }
+        do {
+          apply.template operator()<C, false, true>(t++, Ops::all(true));
+        } while (t < n && every[t]);
       }
 #pragma GCC unroll 16
       for (int k = 0; k < R; ++k) {

@@ -221,7 +221,7 @@ int rowByRow(const std::function<float(int, int)>& E, int NEQ, int MB, Mat2<floa
 
 using testcase::PrintTo;
 
-enum class Kind { Dense, Zeros, Tiny, Fails, NaN, Uncoupled };
+enum class Kind { Dense, Zeros, Sparse, Tiny, Fails, NaN, Uncoupled };
 
 struct Case {
   std::string name;
@@ -231,7 +231,10 @@ struct Case {
 
 // Upper band of a symmetric matrix, diagonally dominant unless the case
 // makes a pivot fail: Zeros has a third of the entries +0 and a sixth -0,
-// Tiny has off-diagonal entries near 1E-20 whose products are subnormal,
+// Sparse nine tenths zeros of both signs (many places stay -0, and a row
+// skips the updates of its zero multipliers that the rows of its group
+// take), Tiny has off-diagonal entries near 1E-20 whose products are
+// subnormal,
 // Fails a zero diagonal at two thirds of the rows, NaN one entry that is not
 // a number above the diagonal, Uncoupled a row there with no entry but a
 // subnormal diagonal: it takes no update (every multiplier of it is a zero,
@@ -249,6 +252,10 @@ std::vector<float> band(const Case& c) {
         const float pick = u(rng);
         if (pick < -0.33f) v = 0.0f;
         if (pick > 0.66f) v = -0.0f;
+      }
+      if (c.kind == Kind::Sparse) {
+        const float pick = u(rng);
+        if (pick < 0.9f) v = pick < 0.0f ? 0.0f : -0.0f;
       }
       if (c.kind == Kind::Tiny) v *= 1.0E-20f;
       A[static_cast<std::size_t>(i) * c.mb + k] = v;
@@ -398,6 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"ExactAndNegativeZeros", 300, 40, Kind::Zeros},
                     Case{"ZerosOnAllCores", 500, analysis::POOL_MB + 20, Kind::Zeros},
                     Case{"ZerosWiderThanMatrix", 30, 64, Kind::Zeros},
+                    Case{"MostlyZerosOfBothSigns", 300, 40, Kind::Sparse},
                     Case{"SubnormalProductsOnAllCores", 400, analysis::POOL_MB, Kind::Tiny},
                     Case{"FailingPivot", 90, 12, Kind::Fails},
                     Case{"FailingPivotOnAllCores", 400, analysis::POOL_MB + 3, Kind::Fails},
