@@ -75,6 +75,9 @@ void onSignal(int sig) {
   errno = saved;
 }
 
+// The signals that stop the program at its next stop point.
+constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
 // The stop signal noted and not yet acted on, 0 when none; and whether the
 // program has begun to stop on it.
 volatile std::sig_atomic_t stopSig = 0;
@@ -169,7 +172,7 @@ void setTitle(const std::string& title) {
 bool waitForInput() {
   sigset_t stops, waiting;
   sigemptyset(&stops);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, sig);
+  for (int sig : STOP_SIGNALS) sigaddset(&stops, sig);
   ::pthread_sigmask(SIG_BLOCK, &stops, &waiting);
   pollfd in{STDIN_FILENO, POLLIN, 0};
   while (stopSig == 0 && ::ppoll(&in, 1, nullptr, &waiting) < 0 && errno == EINTR) {
@@ -211,7 +214,7 @@ namespace platform {
 
 void catchStops() {
   term::mainThread = pthread_self();
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) term::install(sig, term::onStop);
+  for (int sig : term::STOP_SIGNALS) term::install(sig, term::onStop);
 }
 
 int stopSignal() { return term::stopSig; }
