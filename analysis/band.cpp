@@ -131,7 +131,7 @@ double laterSum(const REAL* R, const REAL* x, int n) {
 // against the direction that the processor's own prefetching follows, and
 // its chain of additions waits on every load; the forward elimination asks
 // for the rows two blocks ahead.
-void prefetchRow(const REAL* p, int n) {
+void prefetchPlaces(const REAL* p, int n) {
   constexpr int LINE = 64 / sizeof(REAL);
   for (int k = 0; k < n; k += LINE) __builtin_prefetch(p + k, 0, 3);
 }
@@ -206,8 +206,7 @@ void BANDSOLVE(Vec1<REAL>& RHS, const Mat2<REAL>& BAND) {
   // takes the same eliminations in the same order as row after row, and is
   // loaded and stored once for the block, not once a row.
   for (; MB > G && i + G - 1 <= NEQ - 1; i += G) {
-    if (i + 3 * G - 1 <= NEQ)
-      for (int a = i + 2 * G; a < i + 3 * G; ++a) prefetchRow(row(a), MB);
+    if (i + 3 * G - 1 <= NEQ) prefetchPlaces(row(i + 2 * G), G * MB);  // the G rows follow one another
     for (int a = i; a < i + G; ++a) eliminateRow(a, i + G - 1 - a);
     const int all = std::min(i + MB - 1, NEQ);  // the last unknown that row i reaches
     k.eliminateRows(x + i - 1, row(i) + G, MB - 1, x + i + G - 1, all - (i + G - 1));
@@ -219,7 +218,7 @@ void BANDSOLVE(Vec1<REAL>& RHS, const Mat2<REAL>& BAND) {
   for (; i <= NEQ - 1; ++i) eliminateRow(i, std::min(MB, NEQ - i + 1) - 1);
   for (int i = NEQ; i >= 1; --i) {
     const REAL* R = row(i);
-    if (i > 2) prefetchRow(row(i - 2), MB);
+    if (i > 2) prefetchPlaces(row(i - 2), MB);
     const int cmax = std::min(MB, NEQ - i + 1);
     const double S = laterSum(R + 1, x + i, cmax - 1);
     x[i - 1] = static_cast<REAL>((static_cast<double>(x[i - 1]) - S) / static_cast<double>(R[0]));

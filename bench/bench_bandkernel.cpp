@@ -132,6 +132,11 @@ const Band& bandOf(int n) {
   return it->second;
 }
 
+// The entry function of a grid's band, as the reduction asks for entries.
+std::function<float(int, int)> entriesOf(const Band& b) {
+  return [&b](int r, int c) { return b.byColumn[static_cast<std::size_t>(c - 1) * b.mb + (c - r)]; };
+}
+
 // The updates that the reduction performs, from its factor.
 double updatesOf(const std::vector<float>& U, int neq, int mb) {
   double count = 0.0;
@@ -146,9 +151,7 @@ double updatesOf(const std::vector<float>& U, int neq, int mb) {
 void BM_BandReduction(benchmark::State& state) {
   const Band& b = bandOf(static_cast<int>(state.range(0)));
   std::vector<float> U(b.a.size());
-  const std::function<float(int, int)> E = [&](int r, int c) {
-    return b.byColumn[static_cast<std::size_t>(c - 1) * b.mb + (c - r)];
-  };
+  const std::function<float(int, int)> E = entriesOf(b);
   float d = 0.0f;
   double whole = 0.0, entries = 0.0;
   using Clock = std::chrono::steady_clock;
@@ -184,9 +187,7 @@ BENCHMARK(BM_BandReduction)->Arg(20)->Arg(40)->Arg(60)->Unit(benchmark::kMillise
 void BM_BandSolution(benchmark::State& state) {
   const Band& b = bandOf(static_cast<int>(state.range(0)));
   model::Mat2<float> U(b.mb, b.neq);
-  const std::function<float(int, int)> E = [&](int r, int c) {
-    return b.byColumn[static_cast<std::size_t>(c - 1) * b.mb + (c - r)];
-  };
+  const std::function<float(int, int)> E = entriesOf(b);
   float d = 0.0f;
   if (analysis::blockedBandFactor(E, b.neq, b.mb, U.data(), d, &b.places) != 0) {
     state.SkipWithError("a pivot failed");
