@@ -35,11 +35,10 @@ constexpr int ROWS = 4;  // rows updated together
 
 // Lanes lo..hi of a strip of 64 (none when hi < lo; lo, hi clipped to it).
 inline std::uint64_t lanes(int lo, int hi) {
-  lo = most(lo, 0);
-  hi = least(hi, STRIP - 1);
-  if (hi < lo) return 0;
-  const std::uint64_t upTo = hi == STRIP - 1 ? ~std::uint64_t{0} : (std::uint64_t{1} << (hi + 1)) - 1;
-  return upTo & ~((std::uint64_t{1} << lo) - 1);
+  const auto below = [](int n) {  // lanes 0..n-1, n clipped to 0..64
+    return _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(least(most(n, 0), STRIP)));
+  };
+  return below(hi + 1) & ~below(lo);
 }
 
 inline __mmask16 part(std::uint64_t m, int c) { return static_cast<__mmask16>(m >> (LANES * c)); }
@@ -48,9 +47,11 @@ inline __mmask16 part(std::uint64_t m, int c) { return static_cast<__mmask16>(m 
 // for at least one of the R rows, in order, into rs (NB + 16 places);
 // keep[k][t] is the mask of row k for update t: all lanes, or none where its
 // multiplier is a zero; bit t of `every` tells that no row's multiplier of
-// update t is a zero. Returns their number.
+// update t is a zero, bit r of `used` that block row r is in rs. Returns
+// their number.
 template <int R>
-int gather(const Panel& p, int b0, int rBeg, int rEnd, int* rs, __mmask16 (*keep)[NB], std::uint32_t& every) {
+int gather(const Panel& p, int b0, int rBeg, int rEnd, int* rs, __mmask16 (*keep)[NB], std::uint32_t& every,
+           std::uint32_t& used) {
   static_assert(NB == 32, "a panel column's bits are a word");
   const std::uint32_t range = (rEnd >= 32 ? ~0u : (1u << rEnd) - 1u) & ~((1u << rBeg) - 1u);
   std::uint32_t m[R];
@@ -61,6 +62,7 @@ int gather(const Panel& p, int b0, int rBeg, int rEnd, int* rs, __mmask16 (*keep
     all &= m[k];
   }
   every = _pext_u32(all, any);
+  used = any;
   const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const int nlo = __builtin_popcount(any & 0xffffu);
   _mm512_storeu_si512(rs, _mm512_maskz_compress_epi32(static_cast<__mmask16>(any), lane));
@@ -77,16 +79,20 @@ void rows(const Panel& p, float* x, int b0, int rBeg, int rEnd) {
   const std::size_t ldp = static_cast<std::size_t>(p.ldp);
   int rs[NB + 16];
   alignas(64) __mmask16 keep[R][NB];
-  std::uint32_t every = 0;
-  const int n = gather<R>(p, b0, rBeg, rEnd, rs, keep, every);
+  std::uint32_t every = 0, used = 0;
+  const int n = gather<R>(p, b0, rBeg, rEnd, rs, keep, every, used);
+  // The number of updates from the block rows before row r (r clipped to
+  // 0..NB): the counts below need no loop over rs, nor its branches.
+  const auto before = [used](int r) {
+    return __builtin_popcount(_bzhi_u32(used, static_cast<unsigned>(least(most(r, 0), NB))));
+  };
   if (n == 0) return;
   const int reachAll = rEnd - 1 + MB - 1;  // the last column that an update reaches
   const int jend = least(b0 + R - 1 + MB - 1, reachAll);
-  int t0 = 0;
   // The strips start at a multiple of 16 columns, so that the panel's
   // vectors are aligned.
   for (int J = b0 & ~(LANES - 1); J <= jend; J += STRIP) {
-    while (t0 < n && rs[t0] + MB - 1 < J) ++t0;  // updates whose band ends before the strip
+    const int t0 = before(J - MB + 1);  // updates whose band ends before the strip
     __m512 acc[R][CHUNKS];
     __mmask16 in[R][CHUNKS];
 #pragma GCC unroll 16
@@ -142,7 +148,7 @@ void rows(const Panel& p, float* x, int b0, int rBeg, int rEnd) {
       }
     };
     const auto ending = [&]<int CC>() {
-      for (; t < n && rs[t] + MB - J <= CC * LANES; ++t) {
+      for (const int tEnd = before(J - MB + CC * LANES + 1); t < tEnd; ++t) {
         const int tail = rs[t] + MB - J - (CC - 1) * LANES;  // 1..16 places in chunk CC-1
         each.template operator()<CC, true>(t, static_cast<__mmask16>((1u << tail) - 1u));
       }
