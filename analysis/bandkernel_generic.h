@@ -57,6 +57,13 @@ void eliminateRowsLanes(const float* x, const float* __restrict r, int stride, f
   eliminateRowsLoop(x, r + k, stride, y + k, n - k);
 }
 
+// The set bits of v, without the processor's count where the form has none.
+inline int ones(std::uint32_t v) {
+  v = v - ((v >> 1) & 0x55555555u);
+  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+  return static_cast<int>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
+
 template <class Ops, int R, int C>
 struct RowsKernel {
   using V = typename Ops::V;
@@ -66,9 +73,10 @@ struct RowsKernel {
 
   // The block rows r = rBeg..rEnd-1 whose multiplier is not an exact zero
   // for at least one of the R rows, in order, into rs; nz[k][t] tells
-  // whether row k takes update t, every[t] whether all rows do. Returns
-  // their number.
-  static int gather(const Panel& p, int b0, int rBeg, int rEnd, int* rs, bool (*nz)[NB], bool* every) {
+  // whether row k takes update t, every[t] whether all rows do, bit r of
+  // `used` whether block row r is in rs. Returns their number.
+  static int gather(const Panel& p, int b0, int rBeg, int rEnd, int* rs, bool (*nz)[NB], bool* every,
+                    std::uint32_t& used) {
     const std::uint32_t range = (rEnd >= 32 ? ~0u : (1u << rEnd) - 1u) & ~((1u << rBeg) - 1u);
     std::uint32_t m[R];
     std::uint32_t any = 0, all = range;
@@ -78,6 +86,7 @@ struct RowsKernel {
       any |= m[k];
       all &= m[k];
     }
+    used = any;
     int n = 0;
     for (std::uint32_t left = any; left != 0; left &= left - 1, ++n) {
       const int r = __builtin_ctz(left);
@@ -118,17 +127,23 @@ struct RowsKernel {
     const std::size_t ldp = static_cast<std::size_t>(p.ldp);
     int rs[NB];
     bool nz[R][NB], every[NB];
-    const int n = gather(p, b0, rBeg, rEnd, rs, nz, every);
+    std::uint32_t used = 0;
+    const int n = gather(p, b0, rBeg, rEnd, rs, nz, every, used);
     if (n == 0) return;
+    // The number of updates from the block rows before row r (r clipped to
+    // 0..NB): the counts below need no loop over rs, nor its branches.
+    const auto before = [used](int r) {
+      const int c = least(most(r, 0), NB);
+      return ones(c >= NB ? used : used & ((1u << c) - 1u));
+    };
     M keep[R][NB];
 #pragma GCC unroll 16
     for (int k = 0; k < R; ++k)
       for (int t = 0; t < n; ++t) keep[k][t] = Ops::all(nz[k][t]);
     const int reachAll = rEnd - 1 + MB - 1;  // the last column that an update reaches
     const int jend = least(b0 + R - 1 + MB - 1, reachAll);
-    int t0 = 0;
     for (int J = b0; J <= jend; J += STRIP) {
-      while (t0 < n && rs[t0] + MB - 1 < J) ++t0;  // updates whose band ends before the strip
+      const int t0 = before(J - MB + 1);  // updates whose band ends before the strip
       V acc[R][C];
 #pragma GCC unroll 16
       for (int k = 0; k < R; ++k) {
@@ -166,7 +181,7 @@ struct RowsKernel {
       // reach beyond it.
       int t = t0;
       const auto ending = [&]<int CC>() {
-        for (; t < n && rs[t] + MB - J <= CC * L; ++t) {
+        for (const int tEnd = before(J - MB + CC * L + 1); t < tEnd; ++t) {
           const M last = Ops::upTo(rs[t] + MB - J - (CC - 1) * L);
           if (every[t]) {
             apply.template operator()<CC, true, true>(t, last);
