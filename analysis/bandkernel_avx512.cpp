@@ -89,9 +89,10 @@ void rows(const Panel& p, float* x, int b0, int rBeg, int rEnd) {
   if (n == 0) return;
   const int reachAll = rEnd - 1 + MB - 1;  // the last column that an update reaches
   const int jend = least(b0 + R - 1 + MB - 1, reachAll);
-  // The strips start at a multiple of 16 columns, so that the panel's
-  // vectors are aligned.
-  for (int J = b0 & ~(LANES - 1); J <= jend; J += STRIP) {
+  // The strips start at the group's first column: the panel's vectors are
+  // loaded unaligned, which costs less than the lanes before that column
+  // that strips aligned to the panel's vectors would compute.
+  for (int J = b0; J <= jend; J += STRIP) {
     const int t0 = before(J - MB + 1);  // updates whose band ends before the strip
     __m512 acc[R][CHUNKS];
     __mmask16 in[R][CHUNKS];
@@ -123,7 +124,7 @@ void rows(const Panel& p, float* x, int b0, int rBeg, int rEnd) {
       }
 #pragma GCC unroll 16
       for (int c = 0; c < CC; ++c) {
-        const __m512 s = _mm512_load_ps(ps + c * LANES);
+        const __m512 s = _mm512_loadu_ps(ps + c * LANES);
 #pragma GCC unroll 16
         for (int k = 0; k < R; ++k) {
           const __m512 next = _mm512_sub_ps(acc[k][c], _mm512_mul_ps(s, u[k]));
