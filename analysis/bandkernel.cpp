@@ -212,7 +212,7 @@ class Reduction {
   // Rows a..a+count-1 take the updates of rows rBeg..rEnd-1 of the block of
   // first row i0, from panel p.
   void update(const bandforms::Panel& p, int a, int count, int i0, int rBeg, int rEnd) {
-    bandforms::kernels().updateRows(p, row(a), a - i0, count, rBeg, rEnd);
+    kern_.updateRows(p, row(a), a - i0, count, rBeg, rEnd);
   }
 
   // Row i of the block of first row i0 takes the update of block row r
@@ -221,7 +221,7 @@ class Reduction {
   void updateByRow(int i, int i0, int r) {
     const int b0 = i - i0;
     const float* p = own_.P[panelOf(i0)] + static_cast<std::size_t>(r) * static_cast<std::size_t>(ldp_) + b0;
-    if (p[0] != 0.0f) bandforms::kernels().updateRow(p, p[0], row(i), r + MB_ - b0);
+    if (p[0] != 0.0f) kern_.updateRow(p, p[0], row(i), r + MB_ - b0);
   }
 
   // Reduces rows i0..i1-1, each after the updates of the block rows before
@@ -253,19 +253,20 @@ class Reduction {
     if (!(d >= PIVLIM)) return i;  // a pivot that is not a number fails too
     if (i == NEQ_) return 0;       // the last row keeps its pivot unrooted
     const REAL sq = std::sqrt(d);
-    bandforms::kernels().divide(U, MB_, sq);
+    kern_.divide(U, MB_, sq);
     const int r = i - i0, k = panelOf(i0);
     float* p = own_.P[k] + static_cast<std::size_t>(r) * static_cast<std::size_t>(ldp_);
     // The places of the panel row beyond the row's band, and bit r of the
     // other columns, stay as the panel was made, zero: the row in that place
     // of every block covers the same columns.
     std::copy(U, U + MB_, p + r);
-    bandforms::kernels().mark(
-        U, own_.nz.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(ldp_) + r, MB_, 1u << r);
+    kern_.mark(U, own_.nz.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(ldp_) + r, MB_,
+               1u << r);
     return 0;
   }
 
-  const std::function<REAL(int, int)>* const E_;  // the entries one by one, or
+  const bandforms::Kernels& kern_ = bandforms::kernels();  // the form's, looked up once
+  const std::function<REAL(int, int)>* const E_;           // the entries one by one, or
   const ColumnEntries* const column_;             // by column of places_
   const BandPattern* const places_;
   std::vector<REAL> columnOut_;  // the entries of one column: MB places
