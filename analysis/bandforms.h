@@ -33,12 +33,10 @@ using UpdateRows = void (*)(const Panel& p, float* x, int b0, int count, int rBe
 // x[j] = x[j] - p[j]*u for j < n: one row's update by one block row.
 using UpdateRow = void (*)(const float* p, float u, float* x, int n);
 
-// x[c] = x[c] / q for c < n.
-using Divide = void (*)(float* x, int n, float q);
-
-// Sets bit `bit` of nz[k] where u[k] is not an exact zero and clears it
-// elsewhere, for k < n.
-using Mark = void (*)(const float* u, std::uint32_t* nz, int n, std::uint32_t bit);
+// A row reduced in one pass, for c < n: x[c] = x[c] / q, copied to out[c],
+// and bit `bit` of nz[c] set where the quotient is not an exact zero and
+// cleared elsewhere.
+using Reduced = void (*)(float* x, int n, float q, float* out, std::uint32_t* nz, std::uint32_t bit);
 
 // y[k] = y[k] - xi*r[k] for k < n, where r[k] is not an exact zero.
 using Eliminate = void (*)(float xi, const float* r, float* y, int n);
@@ -55,8 +53,7 @@ struct Kernels {
   int rows;            // rows that updateRows takes together
   UpdateRows updateRows;
   UpdateRow updateRow;
-  Divide divide;
-  Mark mark;
+  Reduced reduced;
   Eliminate eliminate;
   EliminateRows eliminateRows;
 };

@@ -253,15 +253,13 @@ class Reduction {
     if (!(d >= PIVLIM)) return i;  // a pivot that is not a number fails too
     if (i == NEQ_) return 0;       // the last row keeps its pivot unrooted
     const REAL sq = std::sqrt(d);
-    kern_.divide(U, MB_, sq);
     const int r = i - i0, k = panelOf(i0);
     float* p = own_.P[k] + static_cast<std::size_t>(r) * static_cast<std::size_t>(ldp_);
     // The places of the panel row beyond the row's band, and bit r of the
     // other columns, stay as the panel was made, zero: the row in that place
     // of every block covers the same columns.
-    std::copy(U, U + MB_, p + r);
-    kern_.mark(U, own_.nz.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(ldp_) + r, MB_,
-               1u << r);
+    kern_.reduced(U, MB_, sq, p + r,
+                  own_.nz.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(ldp_) + r, 1u << r);
     return 0;
   }
 

@@ -191,7 +191,7 @@ void updateRows(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd)
 }  // namespace
 
 Kernels kernelsAvx512() {
-  return {"avx512", ROWS, updateRows, updateLoop, divideLoop, markLoop, eliminateLoop, eliminateRowsLoop};
+  return {"avx512", ROWS, updateRows, updateLoop, reducedLoop, eliminateLoop, eliminateRowsLoop};
 }
 
 }  // namespace analysis::bandforms

@@ -233,6 +233,11 @@ struct RowsKernel {
 // The table of a form built on Ops: R rows of C vectors updated together.
 template <class Ops, int R, int C>
 Kernels genericKernels(const char* family) {
-  return {family,     R,        RowsKernel<Ops, R, C>::all, updateLoop,
-          divideLoop, markLoop, eliminateLanes<Ops>,        eliminateRowsLanes<Ops>};
+  return {family,
+          R,
+          RowsKernel<Ops, R, C>::all,
+          updateLoop,
+          reducedLoop,
+          eliminateLanes<Ops>,
+          eliminateRowsLanes<Ops>};
 }

@@ -10,14 +10,16 @@ inline void updateLoop(const float* __restrict p, float u, float* __restrict x, 
   for (int j = 0; j < n; ++j) x[j] = x[j] - p[j] * u;
 }
 
-// x[c] = x[c] / q for c < n.
-inline void divideLoop(float* x, int n, float q) {
-  for (int c = 0; c < n; ++c) x[c] = x[c] / q;
-}
-
-// Bit `bit` of nz[k] set where u[k] is not an exact zero, cleared elsewhere.
-inline void markLoop(const float* __restrict u, std::uint32_t* __restrict nz, int n, std::uint32_t bit) {
-  for (int k = 0; k < n; ++k) nz[k] = (nz[k] & ~bit) | (u[k] != 0.0f ? bit : 0u);
+// x[c] = x[c] / q, copied to out[c], and bit `bit` of nz[c] set where the
+// quotient is not an exact zero, cleared elsewhere, for c < n.
+inline void reducedLoop(float* __restrict x, int n, float q, float* __restrict out,
+                        std::uint32_t* __restrict nz, std::uint32_t bit) {
+  for (int c = 0; c < n; ++c) {
+    const float v = x[c] / q;
+    x[c] = v;
+    out[c] = v;
+    nz[c] = (nz[c] & ~bit) | (v != 0.0f ? bit : 0u);
+  }
 }
 
 // y[k] = y[k] - xi*r[k] for k < n, skipping the exact zeros of r (the

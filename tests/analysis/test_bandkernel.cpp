@@ -80,7 +80,7 @@ bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0);
 }
 
-// The forward elimination and the division of a row against their plain
+// The forward elimination and the reduction of a row against their plain
 // loops, over lengths that end inside and at the end of a vector.
 TEST_F(KernelForm, EliminationAndDivisionEqualThePlainLoopsBitForBit) {
   const analysis::bandforms::Kernels& k = analysis::bandforms::kernels();
@@ -95,15 +95,16 @@ TEST_F(KernelForm, EliminationAndDivisionEqualThePlainLoopsBitForBit) {
       }
       EXPECT_TRUE(sameBits(y, plain)) << "eliminate, n = " << n << ", xi = " << xi;
     }
-    std::vector<float> x = y0, plain = y0;
-    k.divide(x.data(), n, 1.7f);
-    for (auto& v : plain) v = v / 1.7f;
-    EXPECT_TRUE(sameBits(x, plain)) << "divide, n = " << n;
-    // The bits of the exact zeros: bit 5 set or cleared, the others kept.
+    // A reduced row: divided, copied, and the bits of its exact zeros (bit
+    // 5 set or cleared, the others kept).
+    std::vector<float> x = y0, plain = y0, copy(static_cast<std::size_t>(n), 7.0f);
     std::vector<std::uint32_t> nz(static_cast<std::size_t>(n), 0xA5A5A5A5u), marked = nz;
-    k.mark(y0.data(), nz.data(), n, 1u << 5);
+    k.reduced(x.data(), n, 1.7f, copy.data(), nz.data(), 1u << 5);
+    for (auto& v : plain) v = v / 1.7f;
     for (std::size_t i = 0; i < marked.size(); ++i)
-      marked[i] = (marked[i] & ~32u) | (y0[i] != 0.0f ? 32u : 0u);
+      marked[i] = (marked[i] & ~32u) | (plain[i] != 0.0f ? 32u : 0u);
+    EXPECT_TRUE(sameBits(x, plain)) << "divide, n = " << n;
+    EXPECT_TRUE(sameBits(copy, plain)) << "copy, n = " << n;
     EXPECT_EQ(nz, marked) << "mark, n = " << n;
     // The eliminations of four rows together, against one after the other.
     const int stride = n + 3;
