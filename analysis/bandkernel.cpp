@@ -225,12 +225,13 @@ class Reduction {
   }
 
   // Reduces rows i0..i1-1, each after the updates of the block rows before
-  // it, and copies them into the panel. The rows go in parts of SUB rows:
-  // the rows of a part first take the updates of the parts before it
-  // together, then each row those of the rows of its part before it, one
-  // by one. Returns 0 or the failing row, whose pivot is then in d.
+  // it, and copies them into the panel. The rows go in parts of the rows
+  // that the kernels update together: the rows of a part first take the
+  // updates of the parts before it together, then each row those of the
+  // rows of its part before it, one by one. Returns 0 or the failing row,
+  // whose pivot is then in d.
   int block(int i0, int i1, REAL& d) {
-    constexpr int SUB = 4;
+    const int SUB = kern_.rows;
     for (int s0 = i0; s0 < i1; s0 += SUB) {
       const int s1 = std::min(s0 + SUB, i1);
       update(panel(own_, i0), s0, s1 - s0, i0, 0, s0 - i0);
