@@ -72,10 +72,11 @@ struct RowsKernel {
   static constexpr int STRIP = L * C;
 
   // The block rows r = rBeg..rEnd-1 whose multiplier is not an exact zero
-  // for at least one of the R rows, in order, into rs; nz[k][t] tells
-  // whether row k takes update t, every[t] whether all rows do, bit r of
-  // `used` whether block row r is in rs. Returns their number.
-  static int gather(const Panel& p, int b0, int rBeg, int rEnd, int* rs, bool (*nz)[NB], bool* every,
+  // for at least one of the R rows, in order, into rs; every[t] tells
+  // whether all rows take update t, and where they do not, keep[k][t] holds
+  // the lanes of row k (all or none); bit r of `used` tells whether block
+  // row r is in rs. Returns their number.
+  static int gather(const Panel& p, int b0, int rBeg, int rEnd, int* rs, M (*keep)[NB], bool* every,
                     std::uint32_t& used) {
     const std::uint32_t range = (rEnd >= 32 ? ~0u : (1u << rEnd) - 1u) & ~((1u << rBeg) - 1u);
     std::uint32_t m[R];
@@ -92,8 +93,9 @@ struct RowsKernel {
       const int r = __builtin_ctz(left);
       rs[n] = r;
       every[n] = ((all >> r) & 1u) != 0;
+      if (every[n]) continue;
 #pragma GCC unroll 16
-      for (int k = 0; k < R; ++k) nz[k][n] = ((m[k] >> r) & 1u) != 0;
+      for (int k = 0; k < R; ++k) keep[k][n] = Ops::all(((m[k] >> r) & 1u) != 0);
     }
     return n;
   }
@@ -126,9 +128,10 @@ struct RowsKernel {
     const int MB = p.MB;
     const std::size_t ldp = static_cast<std::size_t>(p.ldp);
     int rs[NB];
-    bool nz[R][NB], every[NB];
+    M keep[R][NB];
+    bool every[NB];
     std::uint32_t used = 0;
-    const int n = gather(p, b0, rBeg, rEnd, rs, nz, every, used);
+    const int n = gather(p, b0, rBeg, rEnd, rs, keep, every, used);
     if (n == 0) return;
     // The number of updates from the block rows before row r (r clipped to
     // 0..NB): the counts below need no loop over rs, nor its branches.
@@ -136,10 +139,6 @@ struct RowsKernel {
       const int c = least(most(r, 0), NB);
       return ones(c >= NB ? used : used & ((1u << c) - 1u));
     };
-    M keep[R][NB];
-#pragma GCC unroll 16
-    for (int k = 0; k < R; ++k)
-      for (int t = 0; t < n; ++t) keep[k][t] = Ops::all(nz[k][t]);
     const int reachAll = rEnd - 1 + MB - 1;  // the last column that an update reaches
     const int jend = least(b0 + R - 1 + MB - 1, reachAll);
     for (int J = b0; J <= jend; J += STRIP) {
