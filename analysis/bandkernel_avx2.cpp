@@ -26,6 +26,7 @@ struct Ops {
   using V = __m256;
   using M = __m256;
   static constexpr int L = 8;
+  static constexpr bool BROADCAST_IS_LOAD = true;
   static V load(const float* p) { return _mm256_loadu_ps(p); }
   static void store(float* p, V v) { _mm256_storeu_ps(p, v); }
   static V set1(float u) { return _mm256_set1_ps(u); }

@@ -16,6 +16,7 @@ struct Ops {
   using V = __m128;
   using M = __m128;
   static constexpr int L = 4;
+  static constexpr bool BROADCAST_IS_LOAD = false;  // a load and a shuffle
   static V load(const float* p) { return _mm_loadu_ps(p); }
   static void store(float* p, V v) { _mm_storeu_ps(p, v); }
   static V set1(float u) { return _mm_set1_ps(u); }

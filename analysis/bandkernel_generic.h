@@ -10,6 +10,7 @@
 // struct Ops {
 //   using V;  (L floats)  using M;  (a mask of L lanes)
 //   static constexpr int L;
+//   static constexpr bool BROADCAST_IS_LOAD;  set1 of a float in memory takes a load only
 //   V load(const float*); void store(float*, V); V set1(float);
 //   V mul(V, V); V sub(V, V); M all(bool); M both(M, M);
 //   M upTo(int n);        lanes 0..n-1 (n may be <= 0 or >= L)
@@ -70,6 +71,7 @@ struct RowsKernel {
   using M = typename Ops::M;
   static constexpr int L = Ops::L;
   static constexpr int STRIP = L * C;
+  static constexpr bool BROADCAST_ONCE = !Ops::BROADCAST_IS_LOAD;
 
   // The block rows r = rBeg..rEnd-1 whose multiplier is not an exact zero
   // for at least one of the R rows, in order, into rs; every[t] tells
@@ -141,6 +143,14 @@ struct RowsKernel {
     };
     const int reachAll = rEnd - 1 + MB - 1;  // the last column that an update reaches
     const int jend = least(b0 + R - 1 + MB - 1, reachAll);
+    const float* const pb0 = p.P + b0;
+    // Where a multiplier spread over the lanes takes the arithmetic units
+    // (a shuffle), each is spread once a call rather than at every strip.
+    V spread[BROADCAST_ONCE ? NB : 1][R];
+    if constexpr (BROADCAST_ONCE)
+      for (int t = 0; t < n; ++t)
+#pragma GCC unroll 16
+        for (int k = 0; k < R; ++k) spread[t][k] = Ops::set1(pb0[static_cast<std::size_t>(rs[t]) * ldp + k]);
     for (int J = b0; J <= jend; J += STRIP) {
       const int t0 = before(J - MB + 1);  // updates whose band ends before the strip
       V acc[R][C];
@@ -151,7 +161,6 @@ struct RowsKernel {
 #pragma GCC unroll 16
         for (int c = 0; c < C; ++c) acc[k][c] = loadPart(xs + c * L, lo - c * L, hi - c * L);
       }
-      const float* const pb0 = p.P + b0;
       const float* const pJ = p.P + J;
       // Update t on chunks 0..CC-1 of the strip, the last of them only on
       // its places within the update's band (`last`) when TAIL; a row's
@@ -161,13 +170,21 @@ struct RowsKernel {
         const std::size_t off = static_cast<std::size_t>(rs[t]) * ldp;
         const float* const mu = pb0 + off;  // the multipliers of the rows
         const float* const ps = pJ + off;   // the strip of the panel row
+        V u[R];
+#pragma GCC unroll 16
+        for (int k = 0; k < R; ++k) {
+          if constexpr (BROADCAST_ONCE) {
+            u[k] = spread[t][k];
+          } else {
+            u[k] = Ops::set1(mu[k]);
+          }
+        }
 #pragma GCC unroll 16
         for (int c = 0; c < CC; ++c) {
           const V s = Ops::load(ps + c * L);
 #pragma GCC unroll 16
           for (int k = 0; k < R; ++k) {
-            const V u = Ops::set1(mu[k]);
-            const V next = Ops::sub(acc[k][c], Ops::mul(s, u));
+            const V next = Ops::sub(acc[k][c], Ops::mul(s, u[k]));
             if (TAIL && c == CC - 1) {
               acc[k][c] = Ops::select(PLAIN ? last : Ops::both(keep[k][t], last), next, acc[k][c]);
             } else {
