@@ -1,4 +1,4 @@
-// The row updates with the 8-lane instruction set: three rows at a time, 16
+// The row updates with the 8-lane instruction set: three rows at a time, 24
 // columns each, the zero multipliers and the ends of the updates through
 // blends.
 #include <immintrin.h>
@@ -60,7 +60,7 @@ struct Ops {
 
 }  // namespace
 
-Kernels kernelsAvx2() { return genericKernels<Ops, 3, 2>("avx2"); }
+Kernels kernelsAvx2() { return genericKernels<Ops, 3, 3>("avx2"); }
 
 }  // namespace analysis::bandforms
 
