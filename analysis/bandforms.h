@@ -11,6 +11,10 @@ namespace analysis::bandforms {
 
 constexpr int NB = 32;  // rows of a block
 
+// The smallest pivot a row may have, before its root is taken; a pivot
+// that is not a number fails too.
+constexpr float PIVLIM = 1.0E-12f;
+
 // The panel: P(r, j) at P[r * ldp + j], every row readable 64 places beyond
 // the last column a row below the block can reach, NB + MB - 2, and on a
 // boundary of 64 bytes (ldp a multiple of 16); bit r of nz[j] tells whether
@@ -29,6 +33,38 @@ struct Panel {
 // and then subtracted, and a row takes no update whose multiplier
 // P(r, b0 + k) is an exact zero: the same bits in every form.
 using UpdateRows = void (*)(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd);
+
+// A group of rows a..a+count-1 of the band (count <= the form's groupRows),
+// row a at x, row k of it at x + k*MB, and the `back` rows m = a-back..a-1
+// above it (back < MB) at x - (a-m)*MB, already reduced. Bit b of
+// nz[w * ld + c - 1] tells whether U(m, c) is not an exact zero, for the
+// reduced row m with m - 1 = 32*v + b and w = v % planes. ends, takers and
+// keep are the kernel's work places, of MB + 32, MB + 32 and
+// groupRows * (MB + 32) places. endsBand: row a+count-1 is the band's
+// last; end: the end of the band's array.
+struct Group {
+  float* x;
+  const float* end;
+  int a, MB, count, back;
+  bool endsBand;
+  std::uint32_t* nz;
+  std::size_t ld;
+  int planes;
+  int* ends;
+  std::uint8_t* takers;
+  std::uint16_t* keep;
+};
+
+// Reduces a group: its rows take the updates of the rows above it, in
+// ascending order of those rows, x(k, j) -= U(m, j) * U(m, a+k) for the
+// columns j of row k up to m + MB - 1, each product rounded and then
+// subtracted, none where the multiplier U(m, a+k) is an exact zero or
+// beyond row m's band; then row after row the updates of the group's rows
+// before it the same way, and its division by the root of its pivot d (the
+// band's last row keeps it unrooted), with its bits in nz. Returns 0, or
+// k + 1 for the row k whose pivot fails, in d; the rows before it are
+// reduced, those from it on hold anything.
+using Finish = int (*)(const Group& g, float& d);
 
 // x[j] = x[j] - p[j]*u for j < n: one row's update by one block row.
 using UpdateRow = void (*)(const float* p, float u, float* x, int n);
@@ -51,7 +87,9 @@ using EliminateRows = void (*)(const float* x, const float* r, int stride, float
 struct Kernels {
   const char* family;  // platform::isaName of the family
   int rows;            // rows that updateRows takes together
+  int groupRows;       // rows of a Group at most
   UpdateRows updateRows;
+  Finish finish;
   UpdateRow updateRow;
   Reduced reduced;
   Eliminate eliminate;

@@ -23,7 +23,7 @@ using model::REAL;
 
 namespace {
 
-constexpr REAL PIVLIM = 1.0E-12f;
+using bandforms::PIVLIM;
 constexpr int NB = bandforms::NB;
 constexpr int PAD = 64;  // places of a panel row readable beyond the last column
 
@@ -76,6 +76,7 @@ class Reduction {
   // The entries are evaluated in the program's arithmetic mode, the
   // reduction in that of the factorisations.
   int run(REAL& d) {
+    if (!pooled_) return runAlone(d);
     platform::Pool alone(1);
     platform::Pool& crew = pooled_ ? platform::pool() : alone;
     load(std::min(NEQ_, NB + MB_ - 1));
@@ -133,6 +134,44 @@ class Reduction {
   }
 
  private:
+  // On the calling thread alone the rows go in groups of the rows that the
+  // kernels update together, each group taking the updates of every row
+  // above it that reaches it at once, the rows farthest above first, then
+  // those of its own rows one by one. The entries are loaded a few groups
+  // ahead, in the program's arithmetic mode.
+  int runAlone(REAL& d) {
+    const int R = kern_.groupRows, AHEAD = 32 / R * R;
+    const int planes = (MB_ + 31) / 32 + 2;
+    const std::size_t ld = static_cast<std::size_t>(NEQ_) + static_cast<std::size_t>(MB_) + 64;
+    std::vector<std::uint32_t> nz(static_cast<std::size_t>(planes) * ld, 0u);
+    std::vector<int> ends(static_cast<std::size_t>(MB_) + 32);
+    std::vector<std::uint8_t> takers(static_cast<std::size_t>(MB_) + 32);
+    std::vector<std::uint16_t> keep(static_cast<std::size_t>(R) * (static_cast<std::size_t>(MB_) + 32));
+    bandforms::Group g{nullptr,     BAND_ + static_cast<std::size_t>(NEQ_) * static_cast<std::size_t>(MB_),
+                       0,           MB_,
+                       0,           0,
+                       false,       nz.data(),
+                       ld,          planes,
+                       ends.data(), takers.data(),
+                       keep.data()};
+    int fail = 0;
+    for (int a0 = 1; fail == 0 && a0 <= NEQ_; a0 += AHEAD) {
+      const int a1 = std::min(a0 + AHEAD, NEQ_ + 1);
+      load(std::min(NEQ_, a1 - 1 + MB_ - 1));
+      fail = reduce([&] {
+        for (int a = a0; a < a1; a += R) {
+          g.x = row(a), g.a = a, g.count = std::min(R, a1 - a), g.back = std::min(a - 1, MB_ - 1);
+          g.endsBand = a + g.count - 1 == NEQ_;
+          if (const int k = kern_.finish(g, d)) return a + k - 1;
+        }
+        return 0;
+      });
+    }
+    if (fail != 0)
+      std::fill(row(fail), BAND_ + static_cast<std::size_t>(NEQ_) * static_cast<std::size_t>(MB_), 0.0f);
+    return fail;
+  }
+
   static float* aligned(float* p) {
     const auto a = reinterpret_cast<std::uintptr_t>(p);
     return p + ((64 - a % 64) % 64) / sizeof(float);
@@ -266,7 +305,7 @@ class Reduction {
 
   const bandforms::Kernels& kern_ = bandforms::kernels();  // the form's, looked up once
   const std::function<REAL(int, int)>* const E_;           // the entries one by one, or
-  const ColumnEntries* const column_;             // by column of places_
+  const ColumnEntries* const column_;                      // by column of places_
   const BandPattern* const places_;
   std::vector<REAL> columnOut_;  // the entries of one column: MB places
   const int NEQ_, MB_;

@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -60,7 +61,7 @@ struct Ops {
 
 }  // namespace
 
-Kernels kernelsAvx2() { return genericKernels<Ops, 3, 3>("avx2"); }
+Kernels kernelsAvx2() { return genericKernels<Ops, 3, 3, 3, 3>("avx2"); }
 
 }  // namespace analysis::bandforms
 

@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -188,10 +189,170 @@ void updateRows(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd)
   }
 }
 
+// The rows above a group whose multipliers of its R rows are not all
+// exact zeros (nor beyond their bands), in ascending order, from the bits
+// of their columns, 32 rows a word: ends[t] is the last column offset from
+// row a that update t reaches (MB - 1 - s for the row s rows above), bit k
+// of takers[t] tells whether row k takes it, and keep[k * (MB + 32) + t]
+// holds the lanes of row k, all or none. Returns their number.
+template <int R>
+int gatherAbove(const Group& g) {
+  const int first = g.a - g.back - 1, last = g.a - 2;  // the rows above, from 0
+  const std::size_t KS = static_cast<std::size_t>(g.MB) + 32;
+  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  int n = 0;
+  for (int w = first >> 5; w <= last >> 5; ++w) {
+    std::uint32_t m[R];
+    const std::uint32_t any = aboveWord<R>(g, w, first, last, m);
+    if (any == 0) continue;
+    const __m512i base = _mm512_set1_epi32(g.MB - g.a + 32 * w);
+    const int nlo = __builtin_popcount(any & 0xffffu);
+    _mm512_storeu_si512(
+        g.ends + n, _mm512_maskz_compress_epi32(static_cast<__mmask16>(any), _mm512_add_epi32(lane, base)));
+    _mm512_storeu_si512(
+        g.ends + n + nlo,
+        _mm512_maskz_compress_epi32(static_cast<__mmask16>(any >> 16),
+                                    _mm512_add_epi32(lane, _mm512_add_epi32(base, _mm512_set1_epi32(16)))));
+    __m256i rows = _mm256_setzero_si256();
+#pragma GCC unroll 8
+    for (int k = 0; k < R; ++k) {
+      const std::uint32_t mine = _pext_u32(m[k], any);
+      _mm512_storeu_si512(g.keep + k * KS + n, _mm512_movm_epi16(mine));
+      rows = _mm256_or_si256(
+          rows, _mm256_and_si256(_mm256_movm_epi8(mine), _mm256_set1_epi8(static_cast<char>(1 << k))));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(g.takers + n), rows);
+    n += __builtin_popcount(any);
+  }
+  return n;
+}
+
+// R rows of a group take the updates of the rows above them, C vectors of
+// each at a time: the accumulators stay in registers across all the
+// updates of a strip, the updates that end inside it first (the rows
+// farthest above); every row above loaded serves the R rows. EDGE: the
+// band's array ends less than a vector after the group's first row, so
+// that an update's last chunk is read only up to its end.
+template <int R, int C, bool EDGE>
+void above(const Group& g) {
+  constexpr int W = C * LANES;
+  const int n = gatherAbove<R>(g);
+  if (n == 0) return;
+  float* const x = g.x;
+  const int* const ends = g.ends;
+  const int MB = g.MB;
+  const std::size_t KS = static_cast<std::size_t>(MB) + 32;
+  const std::ptrdiff_t step = MB - 1;
+  const int reach = ends[n - 1];  // the last column offset an update reaches
+  int t0 = 0;
+  for (int J = 0; J <= reach; J += W) {
+    while (ends[t0] < J) ++t0;  // updates whose bands end before the strip
+    __m512 acc[R][C];
+    __mmask16 in[R][C];
+#pragma GCC unroll 16
+    for (int k = 0; k < R; ++k) {
+      const std::uint64_t m = lanes(k - J, reach - J);
+      const float* xs = x + k * step + J;
+#pragma GCC unroll 16
+      for (int c = 0; c < C; ++c) {
+        in[k][c] = part(m, c);
+        acc[k][c] = _mm512_maskz_loadu_ps(in[k][c], xs + c * LANES);
+      }
+    }
+    // Update t on chunks 0..CC-1, the last of them only up to the update's
+    // end when TAIL, through the rows' masks unless every row takes it.
+    const auto apply = [&]<int CC, bool TAIL, bool PLAIN>(int t, __mmask16 last) {
+      const float* const mu = x - (step - ends[t]) * step;  // the row above, at column a
+      const float* const ps = mu + J;
+      __m512 u[R];
+      __mmask16 kk[R];
+#pragma GCC unroll 16
+      for (int k = 0; k < R; ++k) {
+        u[k] = _mm512_set1_ps(mu[k]);
+        kk[k] = PLAIN ? 0xffff : g.keep[k * KS + t];
+      }
+#pragma GCC unroll 16
+      for (int c = 0; c < CC; ++c) {
+        // The last chunk of an update is read beyond its end unless the
+        // band's array may end there (EDGE).
+        const __m512 sv = EDGE && TAIL && c == CC - 1 ? _mm512_maskz_loadu_ps(last, ps + c * LANES)
+                                                      : _mm512_loadu_ps(ps + c * LANES);
+#pragma GCC unroll 16
+        for (int k = 0; k < R; ++k) {
+          const __m512 p = _mm512_mul_ps(sv, u[k]);
+          if (TAIL && c == CC - 1) {
+            acc[k][c] = _mm512_mask_sub_ps(acc[k][c], PLAIN ? last : _kand_mask16(kk[k], last), acc[k][c], p);
+          } else if (PLAIN) {
+            acc[k][c] = _mm512_sub_ps(acc[k][c], p);
+          } else {
+            acc[k][c] = _mm512_mask_sub_ps(acc[k][c], kk[k], acc[k][c], p);
+          }
+        }
+      }
+    };
+    const auto each = [&]<int CC, bool TAIL>(int t, __mmask16 last) {
+      if (g.takers[t] == (1u << R) - 1u) {
+        apply.template operator()<CC, TAIL, true>(t, last);
+      } else {
+        apply.template operator()<CC, TAIL, false>(t, last);
+      }
+    };
+    int t = t0;
+    const auto ending = [&]<int CC>() {
+      for (; t < n && ends[t] - J < CC * LANES; ++t) {
+        const int tail = ends[t] - J - (CC - 1) * LANES;  // 0..15
+        each.template operator()<CC, true>(t, static_cast<__mmask16>((2u << tail) - 1u));
+      }
+    };
+    ending.template operator()<1>();
+    if constexpr (C >= 2) ending.template operator()<2>();
+    if constexpr (C >= 3) ending.template operator()<3>();
+    if constexpr (C >= 4) ending.template operator()<4>();
+    for (; t < n; ++t) each.template operator()<C, false>(t, static_cast<__mmask16>(0xffff));
+#pragma GCC unroll 16
+    for (int k = 0; k < R; ++k) {
+      float* xs = x + k * step + J;
+#pragma GCC unroll 16
+      for (int c = 0; c < C; ++c) _mm512_mask_storeu_ps(xs + c * LANES, in[k][c], acc[k][c]);
+    }
+  }
+}
+
+constexpr int GROUP_ROWS = 6;  // rows of a group on the calling thread alone, 4 vectors each
+constexpr int GROUP_CHUNKS = 4;
+
+template <int R>
+int finishOf(const Group& g, float& d) {
+  if (g.end - g.x < LANES) {
+    above<R, GROUP_CHUNKS, true>(g);
+  } else {
+    above<R, GROUP_CHUNKS, false>(g);
+  }
+  return finishRows(g, d);
+}
+
+int finishGroup(const Group& g, float& d) {
+  switch (g.count) {
+    case 6:
+      return finishOf<6>(g, d);
+    case 5:
+      return finishOf<5>(g, d);
+    case 4:
+      return finishOf<4>(g, d);
+    case 3:
+      return finishOf<3>(g, d);
+    case 2:
+      return finishOf<2>(g, d);
+    default:
+      return finishOf<1>(g, d);
+  }
+}
+
 }  // namespace
 
 Kernels kernelsAvx512() {
-  return {"avx512", ROWS, updateRows, updateLoop, reducedLoop, eliminateLoop, eliminateRowsLoop};
+  return {"avx512",   ROWS,        GROUP_ROWS,    updateRows,       finishGroup,
+          updateLoop, reducedLoop, eliminateLoop, eliminateRowsLoop};
 }
 
 }  // namespace analysis::bandforms

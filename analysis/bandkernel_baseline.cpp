@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -36,6 +37,6 @@ struct Ops {
 
 }  // namespace
 
-Kernels kernelsBaseline() { return genericKernels<Ops, 4, 2>("baseline"); }
+Kernels kernelsBaseline() { return genericKernels<Ops, 4, 2, 3, 3>("baseline"); }
 
 }  // namespace analysis::bandforms

@@ -246,12 +246,154 @@ struct RowsKernel {
   }
 };
 
-// The table of a form built on Ops: R rows of C vectors updated together.
+// A group's rows take the updates of the rows above them (UpdateFromRows),
+// R rows of C vectors at a time, the accumulators in registers across all
+// the updates of a strip, the updates that end inside it first; every row
+// above loaded serves the R rows. A lane takes an update through a select
+// where not every row of the group takes it.
 template <class Ops, int R, int C>
+struct AboveKernel {
+  using V = typename Ops::V;
+  using M = typename Ops::M;
+  using Parts = RowsKernel<Ops, 1, 1>;
+  static constexpr int L = Ops::L;
+  static constexpr int STRIP = L * C;
+  static constexpr unsigned ALL = (1u << R) - 1u;
+
+  // The rows above whose multipliers of the R rows are not all exact
+  // zeros (nor beyond their bands), in ascending order: ends[t] is the last
+  // column offset from row a that update t reaches, bit k of takers[t]
+  // tells whether row k takes it. Returns their number.
+  static int gather(const Group& g) {
+    const int first = g.a - g.back - 1, last = g.a - 2;  // the rows above, from 0
+    int n = 0;
+    for (int w = first >> 5; w <= last >> 5; ++w) {
+      std::uint32_t m[R];
+      const std::uint32_t any = aboveWord<R>(g, w, first, last, m);
+      for (std::uint32_t left = any; left != 0; left &= left - 1, ++n) {
+        const int b = __builtin_ctz(left);
+        unsigned bits = 0;
+#pragma GCC unroll 8
+        for (int k = 0; k < R; ++k) bits |= ((m[k] >> b) & 1u) << k;
+        g.ends[n] = g.MB - g.a + 32 * w + b;
+        g.takers[n] = static_cast<std::uint8_t>(bits);
+      }
+    }
+    return n;
+  }
+
+  // EDGE: the band's array ends less than a vector after the group's first
+  // row.
+  template <bool EDGE>
+  static void run(const Group& g) {
+    const int n = gather(g);
+    if (n == 0) return;
+    float* const x = g.x;
+    const int* const ends = g.ends;
+    const std::ptrdiff_t step = g.MB - 1;
+    const int reach = ends[n - 1];  // the last column offset an update reaches
+    int t0 = 0;
+    for (int J = 0; J <= reach; J += STRIP) {
+      while (ends[t0] < J) ++t0;  // updates whose bands end before the strip
+      V acc[R][C];
+#pragma GCC unroll 16
+      for (int k = 0; k < R; ++k)
+#pragma GCC unroll 16
+        for (int c = 0; c < C; ++c)
+          acc[k][c] = Parts::loadPart(x + k * step + J + c * L, k - J - c * L, reach - J - c * L);
+      // Update t on chunks 0..CC-1, the last of them only up to the
+      // update's end (`last`) when TAIL; through selects of the rows' lanes
+      // unless every row takes it (PLAIN).
+      const auto apply = [&]<int CC, bool TAIL, bool PLAIN>(int t, M last) {
+        const float* const mu = x - (step - ends[t]) * step;  // the row above, at column a
+        const float* const ps = mu + J;
+        V u[R];
+        M keep[R];
+#pragma GCC unroll 16
+        for (int k = 0; k < R; ++k) {
+          u[k] = Ops::set1(mu[k]);
+          if constexpr (!PLAIN) keep[k] = Ops::all(((g.takers[t] >> k) & 1u) != 0);
+        }
+#pragma GCC unroll 16
+        for (int c = 0; c < CC; ++c) {
+          // The last chunk of an update is read beyond its end unless the
+          // band's array may end there (EDGE).
+          const float* const pc = ps + c * L;
+          const V sv = EDGE && TAIL && c == CC - 1 && pc + L > g.end
+                           ? Parts::loadPart(pc, 0, static_cast<int>(g.end - pc) - 1)
+                           : Ops::load(pc);
+#pragma GCC unroll 16
+          for (int k = 0; k < R; ++k) {
+            const V next = Ops::sub(acc[k][c], Ops::mul(sv, u[k]));
+            if (TAIL && c == CC - 1) {
+              acc[k][c] = Ops::select(PLAIN ? last : Ops::both(keep[k], last), next, acc[k][c]);
+            } else if constexpr (PLAIN) {
+              acc[k][c] = next;
+            } else {
+              acc[k][c] = Ops::select(keep[k], next, acc[k][c]);
+            }
+          }
+        }
+      };
+      int t = t0;
+      const auto ending = [&]<int CC>() {
+        for (; t < n && ends[t] - J < CC * L; ++t) {
+          const M last = Ops::upTo(ends[t] - J - (CC - 1) * L + 1);
+          if (g.takers[t] == ALL) {
+            apply.template operator()<CC, true, true>(t, last);
+          } else {
+            apply.template operator()<CC, true, false>(t, last);
+          }
+        }
+      };
+      ending.template operator()<1>();
+      if constexpr (C >= 2) ending.template operator()<2>();
+      if constexpr (C >= 3) ending.template operator()<3>();
+      if constexpr (C >= 4) ending.template operator()<4>();
+      static_assert(C <= 4, "four chunks at most");
+      // The updates that every row takes come in runs, each through a loop
+      // of its own, so that the accumulators keep their registers.
+      while (t < n) {
+        if (g.takers[t] != ALL) {
+          apply.template operator()<C, false, false>(t++, Ops::all(true));
+          continue;
+        }
+        do {
+          apply.template operator()<C, false, true>(t++, Ops::all(true));
+        } while (t < n && g.takers[t] == ALL);
+      }
+#pragma GCC unroll 16
+      for (int k = 0; k < R; ++k)
+#pragma GCC unroll 16
+        for (int c = 0; c < C; ++c)
+          Parts::storePart(x + k * step + J + c * L, k - J - c * L, reach - J - c * L, acc[k][c]);
+    }
+  }
+
+  // A group of up to R rows: the kernel of its count, then the group's
+  // own updates, divisions and bits.
+  static int finish(const Group& g, float& d) {
+    if constexpr (R > 1) {
+      if (g.count < R) return AboveKernel<Ops, R - 1, C>::finish(g, d);
+    }
+    if (g.end - g.x < L) {
+      run<true>(g);
+    } else {
+      run<false>(g);
+    }
+    return finishRows(g, d);
+  }
+};
+
+// The table of a form built on Ops: R rows of C vectors updated together,
+// groups of GR rows of GC vectors.
+template <class Ops, int R, int C, int GR, int GC>
 Kernels genericKernels(const char* family) {
   return {family,
           R,
+          GR,
           RowsKernel<Ops, R, C>::all,
+          AboveKernel<Ops, GR, GC>::finish,
           updateLoop,
           reducedLoop,
           eliminateLanes<Ops>,

@@ -10,6 +10,59 @@ inline void updateLoop(const float* __restrict p, float u, float* __restrict x, 
   for (int j = 0; j < n; ++j) x[j] = x[j] - p[j] * u;
 }
 
+// x[c] = x[c] / q, and bit `bit` of nz[c] set where the quotient is not an
+// exact zero, cleared elsewhere, for c < n.
+inline void divideMarkLoop(float* __restrict x, int n, float q, std::uint32_t* __restrict nz,
+                           std::uint32_t bit) {
+  for (int c = 0; c < n; ++c) {
+    const float v = x[c] / q;
+    x[c] = v;
+    nz[c] = (nz[c] & ~bit) | (v != 0.0f ? bit : 0u);
+  }
+}
+
+// Word w of the rows above a group (rows 32*w..32*w+31, from 0), in the
+// columns of its R rows: bit b of m[k] tells whether the row above takes an
+// update to row k, a multiplier that is not an exact zero within its band,
+// among the rows first..last. Returns the bits of the rows that any row
+// takes.
+template <int R>
+std::uint32_t aboveWord(const Group& g, int w, int first, int last, std::uint32_t (&m)[R]) {
+  const std::uint32_t* plane = g.nz + static_cast<std::size_t>(w % g.planes) * g.ld + (g.a - 1);
+  const auto range = [&](int lo) {  // rows lo..last of the word
+    const int l = most(lo - 32 * w, 0), h = least(last - 32 * w, 31);
+    return l > h ? 0u : static_cast<std::uint32_t>((~std::uint64_t{0} << l) & (~std::uint64_t{0} >> (63 - h)));
+  };
+  std::uint32_t any = 0;
+#pragma GCC unroll 8
+  for (int k = 0; k < R; ++k) {
+    m[k] = plane[k] & range(most(first, g.a + k - g.MB));
+    any |= m[k];
+  }
+  return any;
+}
+
+// The rest of a group's reduction (Finish) once its rows have the updates
+// of the rows above: row after row, the updates of the group's rows before
+// it, one after the other, then its division and its bits.
+inline int finishRows(const Group& g, float& d) {
+  const int MB = g.MB;
+  for (int i = 0; i < g.count; ++i) {
+    float* const xi = g.x + static_cast<std::ptrdiff_t>(i) * MB;
+    for (int r = 0; r < i; ++r) {
+      const float* p = g.x + static_cast<std::ptrdiff_t>(r) * MB + (i - r);
+      if (p[0] != 0.0f) updateLoop(p, p[0], xi, r + MB - i);
+    }
+    d = xi[0];
+    if (!(d >= PIVLIM)) return i + 1;
+    if (g.endsBand && i == g.count - 1) return 0;
+    const int m = g.a - 1 + i;
+    divideMarkLoop(xi, MB, std::sqrt(d), g.nz + static_cast<std::size_t>((m >> 5) % g.planes) * g.ld + m,
+                   1u << (m & 31));
+  }
+  return 0;
+}
+
 // x[c] = x[c] / q, copied to out[c], and bit `bit` of nz[c] set where the
 // quotient is not an exact zero, cleared elsewhere, for c < n.
 inline void reducedLoop(float* __restrict x, int n, float q, float* __restrict out,

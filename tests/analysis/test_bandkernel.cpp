@@ -32,7 +32,8 @@ using model::Vec1;
 // the tests of the kernels then have nothing of their own to test.
 bool forcedFormMissing() {
   const char* forced = std::getenv("VELKOR_KERNELS");
-  return forced != nullptr && *forced != '\0' && std::string(forced) != platform::isaName(platform::kernelIsa());
+  return forced != nullptr && *forced != '\0' &&
+         std::string(forced) != platform::isaName(platform::kernelIsa());
 }
 
 class KernelForm : public testing::Test {
@@ -66,9 +67,15 @@ TEST(KernelTable, EachFamilyHasItsOwnForms) {
 // Values whose products and differences have edges: zeros of both signs,
 // subnormals, infinities, a NaN.
 std::vector<float> edgeValues(int n, unsigned seed) {
-  const float special[] = {0.0f, -0.0f, 1.0E-40f, -1.0E-39f, std::numeric_limits<float>::infinity(),
-                           -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
-                           std::numeric_limits<float>::max(), 3.0f};
+  const float special[] = {0.0f,
+                           -0.0f,
+                           1.0E-40f,
+                           -1.0E-39f,
+                           std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::max(),
+                           3.0f};
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> u(-2.0f, 2.0f);
   std::vector<float> v(static_cast<std::size_t>(n));
@@ -77,7 +84,8 @@ std::vector<float> edgeValues(int n, unsigned seed) {
 }
 
 bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0);
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0);
 }
 
 // The forward elimination and the reduction of a row against their plain
@@ -407,6 +415,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"ZerosOnAllCores", 500, analysis::POOL_MB + 20, Kind::Zeros},
                     Case{"ZerosWiderThanMatrix", 30, 64, Kind::Zeros},
                     Case{"MostlyZerosOfBothSigns", 300, 40, Kind::Sparse},
+                    Case{"ZerosOverStripsAndAPart", 260, 150, Kind::Zeros},
+                    Case{"MostlyZerosOverStrips", 400, 129, Kind::Sparse},
                     Case{"SubnormalProductsOnAllCores", 400, analysis::POOL_MB, Kind::Tiny},
                     Case{"FailingPivot", 90, 12, Kind::Fails},
                     Case{"FailingPivotOnAllCores", 400, analysis::POOL_MB + 3, Kind::Fails},
