@@ -38,10 +38,11 @@ using UpdateRows = void (*)(const Panel& p, float* x, int b0, int count, int rBe
 // row a at x, row k of it at x + k*MB, and the `back` rows m = a-back..a-1
 // above it (back < MB) at x - (a-m)*MB, already reduced. Bit b of
 // nz[w * ld + c - 1] tells whether U(m, c) is not an exact zero, for the
-// reduced row m with m - 1 = 32*v + b and w = v % planes. ends, takers and
-// keep are the kernel's work places, of MB + 32, MB + 32 and
-// groupRows * (MB + 32) places. endsBand: row a+count-1 is the band's
-// last; end: the end of the band's array.
+// reduced row m with m - 1 = 32*v + b and w = v % planes. ends, offs,
+// tails, takers and keep are the kernel's work places, of MB + 32 places
+// each (keep groupRows times as many), starts and bits of MB / 32 + 3.
+// endsBand: row a+count-1 is the band's last; end: the end of the band's
+// array.
 struct Group {
   float* x;
   const float* end;
@@ -51,6 +52,10 @@ struct Group {
   std::size_t ld;
   int planes;
   int* ends;
+  int* offs;
+  std::uint16_t* tails;
+  int* starts;
+  std::uint32_t* bits;
   std::uint8_t* takers;
   std::uint16_t* keep;
 };

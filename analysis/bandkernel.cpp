@@ -144,16 +144,17 @@ class Reduction {
     const int planes = (MB_ + 31) / 32 + 2;
     const std::size_t ld = static_cast<std::size_t>(NEQ_) + static_cast<std::size_t>(MB_) + 64;
     std::vector<std::uint32_t> nz(static_cast<std::size_t>(planes) * ld, 0u);
-    std::vector<int> ends(static_cast<std::size_t>(MB_) + 32);
-    std::vector<std::uint8_t> takers(static_cast<std::size_t>(MB_) + 32);
-    std::vector<std::uint16_t> keep(static_cast<std::size_t>(R) * (static_cast<std::size_t>(MB_) + 32));
-    bandforms::Group g{nullptr,     BAND_ + static_cast<std::size_t>(NEQ_) * static_cast<std::size_t>(MB_),
-                       0,           MB_,
-                       0,           0,
-                       false,       nz.data(),
-                       ld,          planes,
-                       ends.data(), takers.data(),
-                       keep.data()};
+    const std::size_t W = static_cast<std::size_t>(MB_) + 32, words = static_cast<std::size_t>(MB_) / 32 + 3;
+    std::vector<int> ends(W), offs(W), starts(words);
+    std::vector<std::uint16_t> tails(W), keep(static_cast<std::size_t>(R) * W);
+    std::vector<std::uint32_t> bits(words);
+    std::vector<std::uint8_t> takers(W);
+    bandforms::Group g{};
+    g.end = BAND_ + static_cast<std::size_t>(NEQ_) * static_cast<std::size_t>(MB_);
+    g.MB = MB_;
+    g.nz = nz.data(), g.ld = ld, g.planes = planes;
+    g.ends = ends.data(), g.offs = offs.data(), g.tails = tails.data(), g.starts = starts.data();
+    g.bits = bits.data(), g.takers = takers.data(), g.keep = keep.data();
     int fail = 0;
     for (int a0 = 1; fail == 0 && a0 <= NEQ_; a0 += AHEAD) {
       const int a1 = std::min(a0 + AHEAD, NEQ_ + 1);

@@ -192,27 +192,38 @@ void updateRows(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd)
 // The rows above a group whose multipliers of its R rows are not all
 // exact zeros (nor beyond their bands), in ascending order, from the bits
 // of their columns, 32 rows a word: ends[t] is the last column offset from
-// row a that update t reaches (MB - 1 - s for the row s rows above), bit k
-// of takers[t] tells whether row k takes it, and keep[k * (MB + 32) + t]
-// holds the lanes of row k, all or none. Returns their number.
+// row a that update t reaches (MB - 1 - s for the row s rows above),
+// offs[t] the place of that row's column a from x, tails[t] the lanes of
+// its last vector, bit k of takers[t] tells whether row k takes it, and
+// keep[k * (MB + 32) + t] holds the lanes of row k, all or none; word i of
+// the rows above starts at update starts[i], bits[i] its rows taken.
+// Returns their number.
 template <int R>
 int gatherAbove(const Group& g) {
   const int first = g.a - g.back - 1, last = g.a - 2;  // the rows above, from 0
   const std::size_t KS = static_cast<std::size_t>(g.MB) + 32;
   const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i step = _mm512_set1_epi32(g.MB - 1), low = _mm512_set1_epi32(15), two = _mm512_set1_epi32(2);
   int n = 0;
   for (int w = first >> 5; w <= last >> 5; ++w) {
     std::uint32_t m[R];
     const std::uint32_t any = aboveWord<R>(g, w, first, last, m);
+    g.starts[w - (first >> 5)] = n;
+    g.bits[w - (first >> 5)] = any;
     if (any == 0) continue;
-    const __m512i base = _mm512_set1_epi32(g.MB - g.a + 32 * w);
-    const int nlo = __builtin_popcount(any & 0xffffu);
-    _mm512_storeu_si512(
-        g.ends + n, _mm512_maskz_compress_epi32(static_cast<__mmask16>(any), _mm512_add_epi32(lane, base)));
-    _mm512_storeu_si512(
-        g.ends + n + nlo,
-        _mm512_maskz_compress_epi32(static_cast<__mmask16>(any >> 16),
-                                    _mm512_add_epi32(lane, _mm512_add_epi32(base, _mm512_set1_epi32(16)))));
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+      const auto sel = static_cast<__mmask16>(any >> (16 * h));
+      const int at = n + (h == 0 ? 0 : __builtin_popcount(any & 0xffffu));
+      const __m512i e = _mm512_add_epi32(lane, _mm512_set1_epi32(g.MB - g.a + 32 * w + 16 * h));
+      _mm512_storeu_si512(g.ends + at, _mm512_maskz_compress_epi32(sel, e));
+      const __m512i off = _mm512_mullo_epi32(_mm512_sub_epi32(e, step), step);
+      _mm512_storeu_si512(g.offs + at, _mm512_maskz_compress_epi32(sel, off));
+      const __m512i tail = _mm512_sub_epi32(_mm512_maskz_sllv_epi32(0xffff, two, _mm512_and_si512(e, low)),
+                                            _mm512_set1_epi32(1));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(g.tails + at),
+                          _mm512_maskz_cvtepi32_epi16(0xffff, _mm512_maskz_compress_epi32(sel, tail)));
+    }
     __m256i rows = _mm256_setzero_si256();
 #pragma GCC unroll 8
     for (int k = 0; k < R; ++k) {
@@ -244,9 +255,17 @@ void above(const Group& g) {
   const std::size_t KS = static_cast<std::size_t>(MB) + 32;
   const std::ptrdiff_t step = MB - 1;
   const int reach = ends[n - 1];  // the last column offset an update reaches
-  int t0 = 0;
+  // The number of updates that end before column offset e: those of the
+  // rows above before row e - (MB - a), counted from the words' bits.
+  const int first = g.a - g.back - 1, w0 = first >> 5;
+  const auto endingBefore = [&](int e) {
+    const int r = e - (MB - g.a);
+    if (r <= first) return 0;
+    if (r > g.a - 2) return n;
+    const int i = (r >> 5) - w0;
+    return g.starts[i] + __builtin_popcount(g.bits[i] & ((1u << (r & 31)) - 1u));
+  };
   for (int J = 0; J <= reach; J += W) {
-    while (ends[t0] < J) ++t0;  // updates whose bands end before the strip
     __m512 acc[R][C];
     __mmask16 in[R][C];
 #pragma GCC unroll 16
@@ -262,7 +281,7 @@ void above(const Group& g) {
     // Update t on chunks 0..CC-1, the last of them only up to the update's
     // end when TAIL, through the rows' masks unless every row takes it.
     const auto apply = [&]<int CC, bool TAIL, bool PLAIN>(int t, __mmask16 last) {
-      const float* const mu = x - (step - ends[t]) * step;  // the row above, at column a
+      const float* const mu = x + g.offs[t];  // the row above, at column a
       const float* const ps = mu + J;
       __m512 u[R];
       __mmask16 kk[R];
@@ -297,12 +316,10 @@ void above(const Group& g) {
         apply.template operator()<CC, TAIL, false>(t, last);
       }
     };
-    int t = t0;
+    int t = endingBefore(J);
     const auto ending = [&]<int CC>() {
-      for (; t < n && ends[t] - J < CC * LANES; ++t) {
-        const int tail = ends[t] - J - (CC - 1) * LANES;  // 0..15
-        each.template operator()<CC, true>(t, static_cast<__mmask16>((2u << tail) - 1u));
-      }
+      for (const int tEnd = endingBefore(J + CC * LANES); t < tEnd; ++t)
+        each.template operator()<CC, true>(t, g.tails[t]);
     };
     ending.template operator()<1>();
     if constexpr (C >= 2) ending.template operator()<2>();

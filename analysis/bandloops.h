@@ -31,7 +31,8 @@ std::uint32_t aboveWord(const Group& g, int w, int first, int last, std::uint32_
   const std::uint32_t* plane = g.nz + static_cast<std::size_t>(w % g.planes) * g.ld + (g.a - 1);
   const auto range = [&](int lo) {  // rows lo..last of the word
     const int l = most(lo - 32 * w, 0), h = least(last - 32 * w, 31);
-    return l > h ? 0u : static_cast<std::uint32_t>((~std::uint64_t{0} << l) & (~std::uint64_t{0} >> (63 - h)));
+    return l > h ? 0u
+                 : static_cast<std::uint32_t>((~std::uint64_t{0} << l) & (~std::uint64_t{0} >> (63 - h)));
   };
   std::uint32_t any = 0;
 #pragma GCC unroll 8
