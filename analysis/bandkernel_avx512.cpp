@@ -255,16 +255,6 @@ void above(const Group& g) {
   const std::size_t KS = static_cast<std::size_t>(MB) + 32;
   const std::ptrdiff_t step = MB - 1;
   const int reach = ends[n - 1];  // the last column offset an update reaches
-  // The number of updates that end before column offset e: those of the
-  // rows above before row e - (MB - a), counted from the words' bits.
-  const int first = g.a - g.back - 1, w0 = first >> 5;
-  const auto endingBefore = [&](int e) {
-    const int r = e - (MB - g.a);
-    if (r <= first) return 0;
-    if (r > g.a - 2) return n;
-    const int i = (r >> 5) - w0;
-    return g.starts[i] + __builtin_popcount(g.bits[i] & ((1u << (r & 31)) - 1u));
-  };
   for (int J = 0; J <= reach; J += W) {
     __m512 acc[R][C];
     __mmask16 in[R][C];
@@ -316,9 +306,9 @@ void above(const Group& g) {
         apply.template operator()<CC, TAIL, false>(t, last);
       }
     };
-    int t = endingBefore(J);
+    int t = endingBefore(g, n, J);
     const auto ending = [&]<int CC>() {
-      for (const int tEnd = endingBefore(J + CC * LANES); t < tEnd; ++t)
+      for (const int tEnd = endingBefore(g, n, J + CC * LANES); t < tEnd; ++t)
         each.template operator()<CC, true>(t, g.tails[t]);
     };
     ending.template operator()<1>();

@@ -262,20 +262,26 @@ struct AboveKernel {
 
   // The rows above whose multipliers of the R rows are not all exact
   // zeros (nor beyond their bands), in ascending order: ends[t] is the last
-  // column offset from row a that update t reaches, bit k of takers[t]
-  // tells whether row k takes it. Returns their number.
+  // column offset from row a that update t reaches, offs[t] the place of
+  // that row's column a from x, bit k of takers[t] tells whether row k
+  // takes it; word i of the rows above starts at update starts[i], bits[i]
+  // its rows taken. Returns their number.
   static int gather(const Group& g) {
     const int first = g.a - g.back - 1, last = g.a - 2;  // the rows above, from 0
+    const int step = g.MB - 1;
     int n = 0;
     for (int w = first >> 5; w <= last >> 5; ++w) {
       std::uint32_t m[R];
       const std::uint32_t any = aboveWord<R>(g, w, first, last, m);
+      g.starts[w - (first >> 5)] = n;
+      g.bits[w - (first >> 5)] = any;
       for (std::uint32_t left = any; left != 0; left &= left - 1, ++n) {
         const int b = __builtin_ctz(left);
         unsigned bits = 0;
 #pragma GCC unroll 8
         for (int k = 0; k < R; ++k) bits |= ((m[k] >> b) & 1u) << k;
         g.ends[n] = g.MB - g.a + 32 * w + b;
+        g.offs[n] = (g.ends[n] - step) * step;
         g.takers[n] = static_cast<std::uint8_t>(bits);
       }
     }
@@ -292,9 +298,7 @@ struct AboveKernel {
     const int* const ends = g.ends;
     const std::ptrdiff_t step = g.MB - 1;
     const int reach = ends[n - 1];  // the last column offset an update reaches
-    int t0 = 0;
     for (int J = 0; J <= reach; J += STRIP) {
-      while (ends[t0] < J) ++t0;  // updates whose bands end before the strip
       V acc[R][C];
 #pragma GCC unroll 16
       for (int k = 0; k < R; ++k)
@@ -305,7 +309,7 @@ struct AboveKernel {
       // update's end (`last`) when TAIL; through selects of the rows' lanes
       // unless every row takes it (PLAIN).
       const auto apply = [&]<int CC, bool TAIL, bool PLAIN>(int t, M last) {
-        const float* const mu = x - (step - ends[t]) * step;  // the row above, at column a
+        const float* const mu = x + g.offs[t];  // the row above, at column a
         const float* const ps = mu + J;
         V u[R];
         M keep[R];
@@ -335,9 +339,9 @@ struct AboveKernel {
           }
         }
       };
-      int t = t0;
+      int t = endingBefore(g, n, J);
       const auto ending = [&]<int CC>() {
-        for (; t < n && ends[t] - J < CC * L; ++t) {
+        for (const int tEnd = endingBefore(g, n, J + CC * L); t < tEnd; ++t) {
           const M last = Ops::upTo(ends[t] - J - (CC - 1) * L + 1);
           if (g.takers[t] == ALL) {
             apply.template operator()<CC, true, true>(t, last);

@@ -43,6 +43,17 @@ std::uint32_t aboveWord(const Group& g, int w, int first, int last, std::uint32_
   return any;
 }
 
+// The number of a group's n updates (gathered with starts and bits) that
+// end before column offset e: those of the rows above before row
+// e - (MB - a), counted from the words' bits.
+inline int endingBefore(const Group& g, int n, int e) {
+  const int r = e - (g.MB - g.a), first = g.a - g.back - 1;
+  if (r <= first) return 0;
+  if (r > g.a - 2) return n;
+  const int i = (r >> 5) - (first >> 5);
+  return g.starts[i] + __builtin_popcount(g.bits[i] & ((1u << (r & 31)) - 1u));
+}
+
 // The rest of a group's reduction (Finish) once its rows have the updates
 // of the rows above: row after row, the updates of the group's rows before
 // it, one after the other, then its division and its bits.
