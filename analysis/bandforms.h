@@ -34,13 +34,13 @@ struct Panel {
 // P(r, b0 + k) is an exact zero: the same bits in every form.
 using UpdateRows = void (*)(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd);
 
-// A group of rows a..a+count-1 of the band (count <= the form's groupRows),
+// A group of rows a..a+count-1 of the band (count <= the form's groupSize),
 // row a at x, row k of it at x + k*MB, and the `back` rows m = a-back..a-1
 // above it (back < MB) at x - (a-m)*MB, already reduced. Bit b of
 // nz[w * ld + c - 1] tells whether U(m, c) is not an exact zero, for the
 // reduced row m with m - 1 = 32*v + b and w = v % planes. ends, offs,
 // tails, takers and keep are the kernel's work places, of MB + 32 places
-// each (keep groupRows times as many), starts and bits of MB / 32 + 3.
+// each (keep groupSize times as many), starts and bits of MB / 32 + 3.
 // endsBand: row a+count-1 is the band's last; end: the end of the band's
 // array.
 struct Group {
@@ -92,7 +92,7 @@ using EliminateRows = void (*)(const float* x, const float* r, int stride, float
 struct Kernels {
   const char* family;  // platform::isaName of the family
   int rows;            // rows that updateRows takes together
-  int groupRows;       // rows of a Group at most
+  int groupSize;       // rows of a Group at most
   UpdateRows updateRows;
   Finish finish;
   UpdateRow updateRow;

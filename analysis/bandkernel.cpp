@@ -31,6 +31,10 @@ constexpr int PAD = 64;  // places of a panel row readable beyond the last colum
 // below a block are too few or too short to pay for the hand-over.
 bool usePool(int NEQ, int MB) { return MB >= POOL_MB && NEQ >= 4 * NB && platform::pool().threads() > 1; }
 
+// The widest band that the calling thread alone reduces by groups: the
+// places of the rows above a group are ints of up to MB*MB.
+constexpr int GROUPS_MB = 32768;
+
 // Rows of a group: a group fills at least a few cache lines of the band, in
 // whole sets of the rows that the kernels update together, and at least 4;
 // on the calling thread alone, where no group is shared out, eight times
@@ -76,7 +80,7 @@ class Reduction {
   // The entries are evaluated in the program's arithmetic mode, the
   // reduction in that of the factorisations.
   int run(REAL& d) {
-    if (!pooled_) return runAlone(d);
+    if (!pooled_ && MB_ <= GROUPS_MB) return runAlone(d);
     platform::Pool alone(1);
     platform::Pool& crew = pooled_ ? platform::pool() : alone;
     load(std::min(NEQ_, NB + MB_ - 1));
@@ -140,7 +144,7 @@ class Reduction {
   // those of its own rows one by one. The entries are loaded a few groups
   // ahead, in the program's arithmetic mode.
   int runAlone(REAL& d) {
-    const int R = kern_.groupRows, AHEAD = 32 / R * R;
+    const int R = kern_.groupSize, AHEAD = 32 / R * R;
     const int planes = (MB_ + 31) / 32 + 2;
     const std::size_t ld = static_cast<std::size_t>(NEQ_) + static_cast<std::size_t>(MB_) + 64;
     std::vector<std::uint32_t> nz(static_cast<std::size_t>(planes) * ld, 0u);
