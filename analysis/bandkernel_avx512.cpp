@@ -1,9 +1,11 @@
 // The row updates with the wide instruction set: 16 lanes, the lane masks
 // of the processor for the ends of the rows and of the updates and for the
-// zero multipliers. Four rows are updated together, 64 columns at a time:
-// every panel row loaded serves the four rows, each with its own multiplier
-// and its own masks, and the 16 vectors of the four rows stay in registers
-// across the updates of a strip.
+// zero multipliers. Below a block four rows are updated together, 64
+// columns at a time: every panel row loaded serves the four rows, each with
+// its own multiplier and its own masks, and the 16 vectors of the four rows
+// stay in registers across the updates of a strip. A group of six rows on
+// one thread takes the updates of all the rows above it the same way, its
+// 24 vectors in registers across all of them.
 #include <immintrin.h>
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The row updates of the narrower instruction sets, written once over the
 // vector operations of a form (Ops, defined by the form's file): R rows are
 // updated together, C vectors of each at a time, every panel row loaded
-// serving the R rows. A lane takes an update through a select of the new
+// serving the R rows (below a block, and in a group on one thread). A lane takes an update through a select of the new
 // value where the lane and the multiplier allow it, the old one elsewhere.
 // Included by each form's file after its target setting and the plain loops
 // (bandloops.h), inside an unnamed namespace, so that every form compiles
@@ -246,7 +246,7 @@ struct RowsKernel {
   }
 };
 
-// A group's rows take the updates of the rows above them (UpdateFromRows),
+// A group's rows take the updates of the rows above them (see Finish),
 // R rows of C vectors at a time, the accumulators in registers across all
 // the updates of a strip, the updates that end inside it first; every row
 // above loaded serves the R rows. A lane takes an update through a select
