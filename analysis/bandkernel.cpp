@@ -310,7 +310,7 @@ class Reduction {
 
   const bandforms::Kernels& kern_ = bandforms::kernels();  // the form's, looked up once
   const std::function<REAL(int, int)>* const E_;           // the entries one by one, or
-  const ColumnEntries* const column_;                      // by column of places_
+  const ColumnEntries* const column_;             // by column of places_
   const BandPattern* const places_;
   std::vector<REAL> columnOut_;  // the entries of one column: MB places
   const int NEQ_, MB_;

@@ -32,8 +32,7 @@ using model::Vec1;
 // the tests of the kernels then have nothing of their own to test.
 bool forcedFormMissing() {
   const char* forced = std::getenv("VELKOR_KERNELS");
-  return forced != nullptr && *forced != '\0' &&
-         std::string(forced) != platform::isaName(platform::kernelIsa());
+  return forced != nullptr && *forced != '\0' && std::string(forced) != platform::isaName(platform::kernelIsa());
 }
 
 class KernelForm : public testing::Test {
@@ -67,15 +66,9 @@ TEST(KernelTable, EachFamilyHasItsOwnForms) {
 // Values whose products and differences have edges: zeros of both signs,
 // subnormals, infinities, a NaN.
 std::vector<float> edgeValues(int n, unsigned seed) {
-  const float special[] = {0.0f,
-                           -0.0f,
-                           1.0E-40f,
-                           -1.0E-39f,
-                           std::numeric_limits<float>::infinity(),
-                           -std::numeric_limits<float>::infinity(),
-                           std::numeric_limits<float>::quiet_NaN(),
-                           std::numeric_limits<float>::max(),
-                           3.0f};
+  const float special[] = {0.0f, -0.0f, 1.0E-40f, -1.0E-39f, std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::max(), 3.0f};
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> u(-2.0f, 2.0f);
   std::vector<float> v(static_cast<std::size_t>(n));
@@ -84,8 +77,7 @@ std::vector<float> edgeValues(int n, unsigned seed) {
 }
 
 bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
-  return a.size() == b.size() &&
-         (a.empty() || std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0);
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0);
 }
 
 // The forward elimination and the reduction of a row against their plain
