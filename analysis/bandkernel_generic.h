@@ -58,13 +58,6 @@ void eliminateRowsLanes(const float* x, const float* __restrict r, int stride, f
   eliminateRowsLoop(x, r + k, stride, y + k, n - k);
 }
 
-// The set bits of v, without the processor's count where the form has none.
-inline int ones(std::uint32_t v) {
-  v = v - ((v >> 1) & 0x55555555u);
-  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
-  return static_cast<int>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
-}
-
 template <class Ops, int R, int C>
 struct RowsKernel {
   using V = typename Ops::V;

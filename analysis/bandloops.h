@@ -10,17 +10,6 @@ inline void updateLoop(const float* __restrict p, float u, float* __restrict x, 
   for (int j = 0; j < n; ++j) x[j] = x[j] - p[j] * u;
 }
 
-// x[c] = x[c] / q, and bit `bit` of nz[c] set where the quotient is not an
-// exact zero, cleared elsewhere, for c < n.
-inline void divideMarkLoop(float* __restrict x, int n, float q, std::uint32_t* __restrict nz,
-                           std::uint32_t bit) {
-  for (int c = 0; c < n; ++c) {
-    const float v = x[c] / q;
-    x[c] = v;
-    nz[c] = (nz[c] & ~bit) | (v != 0.0f ? bit : 0u);
-  }
-}
-
 // Word w of the rows above a group (rows 32*w..32*w+31, from 0), in the
 // columns of its R rows: bit b of m[k] tells whether the row above takes an
 // update to row k, a multiplier that is not an exact zero within its band,
@@ -43,6 +32,34 @@ std::uint32_t aboveWord(const Group& g, int w, int first, int last, std::uint32_
   return any;
 }
 
+// x[c] = x[c] / q, copied to out[c] when COPY, and bit `bit` of nz[c] set
+// where the quotient is not an exact zero, cleared elsewhere, for c < n.
+template <bool COPY>
+inline void divideMarkCopy(float* __restrict x, int n, float q, float* __restrict out,
+                           std::uint32_t* __restrict nz, std::uint32_t bit) {
+  for (int c = 0; c < n; ++c) {
+    const float v = x[c] / q;
+    x[c] = v;
+    if constexpr (COPY) out[c] = v;
+    nz[c] = (nz[c] & ~bit) | (v != 0.0f ? bit : 0u);
+  }
+}
+
+inline void reducedLoop(float* x, int n, float q, float* out, std::uint32_t* nz, std::uint32_t bit) {
+  divideMarkCopy<true>(x, n, q, out, nz, bit);
+}
+
+inline void divideMarkLoop(float* x, int n, float q, std::uint32_t* nz, std::uint32_t bit) {
+  divideMarkCopy<false>(x, n, q, nullptr, nz, bit);
+}
+
+// The set bits of v, without the processor's count where the form has none.
+inline int ones(std::uint32_t v) {
+  v = v - ((v >> 1) & 0x55555555u);
+  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+  return static_cast<int>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
+
 // The number of a group's n updates (gathered with starts and bits) that
 // end before column offset e: those of the rows above before row
 // e - (MB - a), counted from the words' bits.
@@ -51,7 +68,7 @@ inline int endingBefore(const Group& g, int n, int e) {
   if (r <= first) return 0;
   if (r > g.a - 2) return n;
   const int i = (r >> 5) - (first >> 5);
-  return g.starts[i] + __builtin_popcount(g.bits[i] & ((1u << (r & 31)) - 1u));
+  return g.starts[i] + ones(g.bits[i] & ((1u << (r & 31)) - 1u));
 }
 
 // The rest of a group's reduction (Finish) once its rows have the updates
@@ -73,18 +90,6 @@ inline int finishRows(const Group& g, float& d) {
                    1u << (m & 31));
   }
   return 0;
-}
-
-// x[c] = x[c] / q, copied to out[c], and bit `bit` of nz[c] set where the
-// quotient is not an exact zero, cleared elsewhere, for c < n.
-inline void reducedLoop(float* __restrict x, int n, float q, float* __restrict out,
-                        std::uint32_t* __restrict nz, std::uint32_t bit) {
-  for (int c = 0; c < n; ++c) {
-    const float v = x[c] / q;
-    x[c] = v;
-    out[c] = v;
-    nz[c] = (nz[c] & ~bit) | (v != 0.0f ? bit : 0u);
-  }
 }
 
 // y[k] = y[k] - xi*r[k] for k < n, skipping the exact zeros of r (the
