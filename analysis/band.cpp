@@ -59,6 +59,8 @@ int effFactor(const model::Model& m, Mat2<REAL>& BAND, REAL& d, Assembly& a) {
   int row = 0;
   const BandPattern* p = a.pattern();
   if (const BandPattern* only = a.leaveOutBeyond(entry)) {
+    // The entry (r, c) of a place of column c takes the joining element of
+    // the node of r towards that of c, and so does the place of row r.
     const auto column = [&](int c, int k0, int n, REAL* out) {
       const int nJ = m.EQMAP(c, 1), dJ = m.EQMAP(c, 2);
       for (int k = k0; k < k0 + n; ++k) {
@@ -66,7 +68,14 @@ int effFactor(const model::Model& m, Mat2<REAL>& BAND, REAL& d, Assembly& a) {
         *out++ = eff({m.EQMAP(r, 1), m.EQMAP(r, 2), nJ, dJ, only->colJoin[static_cast<std::size_t>(k)]});
       }
     };
-    row = bandFactor(column, m.NEQ, m.MB, BAND, d, *only);
+    const RowEntries byRow = [&](int r, int k0, int n, REAL* out) {
+      const int nI = m.EQMAP(r, 1), dI = m.EQMAP(r, 2);
+      for (int k = k0; k < k0 + n; ++k) {
+        const int c = only->eqs[static_cast<std::size_t>(k)];
+        *out++ = eff({nI, dI, m.EQMAP(c, 1), m.EQMAP(c, 2), only->joins[static_cast<std::size_t>(k)]});
+      }
+    };
+    row = bandFactor(column, m.NEQ, m.MB, BAND, d, *only, &byRow);
   } else if (p != nullptr) {
     ColumnJoins join(*p);
     row =
@@ -151,9 +160,10 @@ int bandFactor(const std::function<REAL(int, int)>& E, int NEQ, int MB, Mat2<REA
   return blockedBandFactor(E, NEQ, MB, BAND.data(), d, places);
 }
 
-int bandFactor(const ColumnEntries& E, int NEQ, int MB, Mat2<REAL>& BAND, REAL& d, const BandPattern& places) {
+int bandFactor(const ColumnEntries& E, int NEQ, int MB, Mat2<REAL>& BAND, REAL& d, const BandPattern& places,
+               const RowEntries* byRow) {
   if (NEQ <= 0 || MB < 1) return bandFactor([](int, int) { return 0.0f; }, NEQ, MB, BAND, d);
-  return blockedBandFactor(E, NEQ, MB, BAND.data(), d, places);
+  return blockedBandFactor(E, NEQ, MB, BAND.data(), d, places, byRow);
 }
 
 void BANDFACT(const int& KREC, float& STATUS, Mat2<REAL>& BAND, Assembly& a) {

@@ -32,9 +32,9 @@ void BANDSOLVE(model::Vec1<REAL>& RHS, const model::Mat2<REAL>& BAND);
 // With `places`, E is called at its neighbour pairs only.
 int bandFactor(const std::function<REAL(int, int)>& E, int NEQ, int MB, model::Mat2<REAL>& BAND, REAL& d,
                const BandPattern* places = nullptr);
-// The same with the entries of `places` evaluated by column
-// (blockedBandFactor), the others +0.
+// The same with the entries of `places` evaluated by column, and by row
+// where byRow is given (blockedBandFactor), the others +0.
 int bandFactor(const ColumnEntries& E, int NEQ, int MB, model::Mat2<REAL>& BAND, REAL& d,
-               const BandPattern& places);
+               const BandPattern& places, const RowEntries* byRow = nullptr);
 
 }  // namespace analysis

@@ -3,7 +3,9 @@
 // zero-padded matrix of NB rows whose column j is the band column i0 + j of
 // the block's first row i0.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "platform/processor.h"
 
@@ -42,11 +44,16 @@ using UpdateRows = void (*)(const Panel& p, float* x, int b0, int count, int rBe
 // tails, takers and keep are the kernel's work places, of MB + 32 places
 // each (keep groupSize times as many), starts and bits of MB / 32 + 3.
 // endsBand: row a+count-1 is the band's last; end: the end of the band's
-// array.
+// array. skip: the rows a-skip..a-1 right above the group are left out
+// of `Above` (0 for Finish, which takes every row above). The words of
+// rows from `settled` on (from 0) are not read from nz, which another
+// thread may be writing, but from the rows' values.
 struct Group {
   float* x;
   const float* end;
   int a, MB, count, back;
+  int skip = 0;
+  int settled = std::numeric_limits<int>::max();
   bool endsBand;
   std::uint32_t* nz;
   std::size_t ld;
@@ -70,6 +77,12 @@ struct Group {
 // k + 1 for the row k whose pivot fails, in d; the rows before it are
 // reduced, those from it on hold anything.
 using Finish = int (*)(const Group& g, float& d);
+
+// The updates of the rows above a group that Finish takes first, from the
+// rows m = a-back..a-1-skip only: so a group can take the updates of the
+// rows above it in several calls, each on rows after those of the call
+// before, as the rows are reduced.
+using Above = void (*)(const Group& g);
 
 // x[j] = x[j] - p[j]*u for j < n: one row's update by one block row.
 using UpdateRow = void (*)(const float* p, float u, float* x, int n);
@@ -95,6 +108,7 @@ struct Kernels {
   int groupSize;       // rows of a Group at most
   UpdateRows updateRows;
   Finish finish;
+  Above above;
   UpdateRow updateRow;
   Reduced reduced;
   Eliminate eliminate;

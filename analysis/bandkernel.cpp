@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <thread>
 #include <vector>
 
 #include "analysis/bandforms.h"
@@ -64,23 +66,26 @@ int pieces(int threads, int rows) {
 class Reduction {
  public:
   Reduction(const std::function<REAL(int, int)>* E, const ColumnEntries* column, int NEQ, int MB, REAL* BAND,
-            const BandPattern* places)
+            const BandPattern* places, const RowEntries* byRow = nullptr)
       : E_(E),
         column_(column),
+        byRow_(byRow),
         places_(places),
         columnOut_(column != nullptr ? static_cast<std::size_t>(MB) : 0),
         NEQ_(NEQ),
         MB_(MB),
         BAND_(BAND),
         pooled_(usePool(NEQ, MB)),
-        ldp_(((NB + MB - 1 + PAD + 15) / 16) * 16),
+        grouped_(pooled_ && byRow != nullptr && MB <= GROUPS_MB),
+        ldp_(grouped_ ? 0 : ((NB + MB - 1 + PAD + 15) / 16) * 16),
         own_(ldp_),
-        published_(pooled_ ? ldp_ : 0) {}
+        published_(pooled_ && !grouped_ ? ldp_ : 0) {}
 
   // The entries are evaluated in the program's arithmetic mode, the
   // reduction in that of the factorisations.
   int run(REAL& d) {
     if (!pooled_ && MB_ <= GROUPS_MB) return runAlone(d);
+    if (grouped_) return runGroups(d);
     platform::Pool alone(1);
     platform::Pool& crew = pooled_ ? platform::pool() : alone;
     load(std::min(NEQ_, NB + MB_ - 1));
@@ -132,12 +137,60 @@ class Reduction {
         return f;
       });
     }
-    if (fail != 0)
-      std::fill(row(fail), BAND_ + static_cast<std::size_t>(NEQ_) * static_cast<std::size_t>(MB_), 0.0f);
-    return fail;
+    return failed(fail);
   }
 
  private:
+  // The bits of the reduced rows' exact zeros by column, in planes of 32
+  // rows (see bandforms::Group), and one thread's work places of a group.
+  struct Bits {
+    Bits(int NEQ, int MB, int planes)
+        : planes(planes),
+          ld(static_cast<std::size_t>(NEQ) + static_cast<std::size_t>(MB) + 64),
+          nz(static_cast<std::size_t>(planes) * ld, 0u) {}
+    int planes;
+    std::size_t ld;
+    std::vector<std::uint32_t> nz;
+  };
+  struct GroupPlaces {
+    GroupPlaces(int MB, int R)
+        : W(static_cast<std::size_t>(MB) + 32),
+          words(static_cast<std::size_t>(MB) / 32 + 3),
+          ends(W),
+          offs(W),
+          starts(words),
+          tails(W),
+          keep(static_cast<std::size_t>(R) * W),
+          bits(words),
+          takers(W),
+          entries(static_cast<std::size_t>(MB)) {}
+    std::size_t W, words;
+    std::vector<int> ends, offs, starts;
+    std::vector<std::uint16_t> tails, keep;
+    std::vector<std::uint32_t> bits;
+    std::vector<std::uint8_t> takers;
+    std::vector<REAL> entries;  // one row's, asked for by row
+  };
+
+  bandforms::Group group(Bits& b, GroupPlaces& w) {
+    bandforms::Group g{};
+    g.end = BAND_ + static_cast<std::size_t>(NEQ_) * static_cast<std::size_t>(MB_);
+    g.MB = MB_;
+    g.nz = b.nz.data(), g.ld = b.ld, g.planes = b.planes;
+    g.ends = w.ends.data(), g.offs = w.offs.data(), g.tails = w.tails.data(), g.starts = w.starts.data();
+    g.bits = w.bits.data(), g.takers = w.takers.data(), g.keep = w.keep.data();
+    return g;
+  }
+
+  // Sets g to the group of rows a..a+count-1, the rows above it from
+  // row a - back; with the rows 1..done reduced on other threads, the
+  // bits of the words they have not filled are read from the rows.
+  void place(bandforms::Group& g, int a, int count, int back, int done = std::numeric_limits<int>::max()) {
+    g.x = row(a), g.a = a, g.count = count, g.back = back, g.skip = 0;
+    g.settled = done & ~31;
+    g.endsBand = a + count - 1 == NEQ_;
+  }
+
   // On the calling thread alone the rows go in groups of the rows that the
   // kernels update together, each group taking the updates of every row
   // above it that reaches it at once, the rows farthest above first, then
@@ -145,36 +198,126 @@ class Reduction {
   // ahead, in the program's arithmetic mode.
   int runAlone(REAL& d) {
     const int R = kern_.groupSize, AHEAD = 32 / R * R;
-    const int planes = (MB_ + 31) / 32 + 2;
-    const std::size_t ld = static_cast<std::size_t>(NEQ_) + static_cast<std::size_t>(MB_) + 64;
-    std::vector<std::uint32_t> nz(static_cast<std::size_t>(planes) * ld, 0u);
-    const std::size_t W = static_cast<std::size_t>(MB_) + 32, words = static_cast<std::size_t>(MB_) / 32 + 3;
-    std::vector<int> ends(W), offs(W), starts(words);
-    std::vector<std::uint16_t> tails(W), keep(static_cast<std::size_t>(R) * W);
-    std::vector<std::uint32_t> bits(words);
-    std::vector<std::uint8_t> takers(W);
-    bandforms::Group g{};
-    g.end = BAND_ + static_cast<std::size_t>(NEQ_) * static_cast<std::size_t>(MB_);
-    g.MB = MB_;
-    g.nz = nz.data(), g.ld = ld, g.planes = planes;
-    g.ends = ends.data(), g.offs = offs.data(), g.tails = tails.data(), g.starts = starts.data();
-    g.bits = bits.data(), g.takers = takers.data(), g.keep = keep.data();
+    Bits bits(NEQ_, MB_, (MB_ + 31) / 32 + 2);
+    GroupPlaces work(MB_, R);
+    bandforms::Group g = group(bits, work);
     int fail = 0;
     for (int a0 = 1; fail == 0 && a0 <= NEQ_; a0 += AHEAD) {
       const int a1 = std::min(a0 + AHEAD, NEQ_ + 1);
       load(std::min(NEQ_, a1 - 1 + MB_ - 1));
       fail = reduce([&] {
         for (int a = a0; a < a1; a += R) {
-          g.x = row(a), g.a = a, g.count = std::min(R, a1 - a), g.back = std::min(a - 1, MB_ - 1);
-          g.endsBand = a + g.count - 1 == NEQ_;
+          place(g, a, std::min(R, a1 - a), std::min(a - 1, MB_ - 1));
           if (const int k = kern_.finish(g, d)) return a + k - 1;
         }
         return 0;
       });
     }
+    return failed(fail);
+  }
+
+  // On all cores the same groups are taken in order, each by the first
+  // thread free, which asks for its rows' entries by row, in the program's
+  // arithmetic mode. A group takes the updates of the rows above it as
+  // whole words of 32 of them are reduced (their bits are then written), and
+  // those of the rest once the group before it is reduced; then it is
+  // reduced itself. So every entry takes its updates in the order of the
+  // rows, and no row is written while another thread reads it.
+  int runGroups(REAL& d) {
+    platform::Pool& crew = platform::pool();
+    const int R = kern_.groupSize, T = crew.threads();
+    const int groups = (NEQ_ + R - 1) / R;
+    // The words that a group reads and those that the group being reduced
+    // writes are never in one plane.
+    Bits bits(NEQ_, MB_, (MB_ + R + 31) / 32 + 4);
+    std::vector<GroupPlaces> work;
+    work.reserve(static_cast<std::size_t>(T));
+    for (int t = 0; t < T; ++t) work.emplace_back(MB_, R);
+    std::atomic<int> next{0}, reduced{0}, fail{0};
+    REAL dLast = d;  // the pivot of the failing row, or of the last row
+    const unsigned mode = platform::arithmeticMode();
+    const auto part = [&](int, int slot) {
+      const platform::ArithmeticMode entries(mode);
+      GroupPlaces& w = work[static_cast<std::size_t>(slot)];
+      bandforms::Group g = group(bits, w);
+      for (int q = next.fetch_add(1, std::memory_order_relaxed); q < groups;
+           q = next.fetch_add(1, std::memory_order_relaxed)) {
+        if (fail.load(std::memory_order_relaxed) != 0) return;
+        const int a = 1 + q * R, count = std::min(R, NEQ_ - a + 1);
+        for (int i = a; i < a + count; ++i) loadRow(i, w.entries.data());
+        const platform::SubnormalsFlushed flush;
+        REAL dg = 0.0f;
+        const int k = reduceGroup(g, a, count, reduced, fail, dg);
+        if (k < 0) return;
+        if (k > 0 || a + count - 1 == NEQ_) dLast = dg;
+        if (k > 0) {
+          fail.store(a + k - 1, std::memory_order_release);
+          return;
+        }
+      }
+    };
+    {
+      platform::Pool::Job job(crew, 0, T, part);
+      job.wait();
+    }
+    d = dLast;
+    return failed(fail.load(std::memory_order_acquire));
+  }
+
+  // Group a..a+count-1 of the pooled reduction: 0 when it is reduced, k + 1
+  // when its row k fails (pivot in d), -1 when a row before it failed.
+  int reduceGroup(bandforms::Group& g, int a, int count, std::atomic<int>& reduced, std::atomic<int>& fail,
+                  REAL& d) {
+    int first = std::max(1, a - MB_ + 1);  // the first row above whose updates are not yet taken
+    int done = 0;                          // rows 1..done are reduced
+    for (unsigned spins = 0;; ++spins) {
+      done = reduced.load(std::memory_order_acquire);
+      if (done == a - 1) break;
+      // The rows reduced but the last: a row's last updates read a little
+      // beyond its band, into the next row, which may be in the writing.
+      if (done - 1 >= first) {
+        place(g, a, count, a - first, done);
+        g.skip = a - done;
+        kern_.above(g);
+        first = done;
+        spins = 0;
+        continue;
+      }
+      if (fail.load(std::memory_order_acquire) != 0) return -1;
+      waitAWhile(spins);
+    }
+    place(g, a, count, a - first, done);
+    const int k = kern_.finish(g, d);
+    if (k == 0) reduced.store(a + count - 1, std::memory_order_release);
+    return k;
+  }
+
+  // A wait of a thread for another one's rows: spins, then gives the
+  // processor away, so that a thread that shares it goes on.
+  static void waitAWhile(unsigned spins) {
+    if (spins < 4096) {
+      platform::pause();
+    } else {
+      std::this_thread::yield();
+    }
+  }
+
+  // 0, or the failing row fail, from which BAND is then cleared.
+  int failed(int fail) {
     if (fail != 0)
       std::fill(row(fail), BAND_ + static_cast<std::size_t>(NEQ_) * static_cast<std::size_t>(MB_), 0.0f);
     return fail;
+  }
+
+  // Row i, cleared, with its entries at the places of the pattern, asked
+  // for by row (out: MB places).
+  void loadRow(int i, REAL* out) {
+    REAL* U = row(i);
+    std::fill(U, U + MB_, 0.0f);
+    const int* const j0 = std::lower_bound(places_->begin(i), places_->end(i), i);
+    const int n = static_cast<int>(places_->end(i) - j0);
+    (*byRow_)(i, static_cast<int>(j0 - places_->eqs.data()), n, out);
+    for (int k = 0; k < n; ++k) U[j0[k] - i] = out[k];
   }
 
   static float* aligned(float* p) {
@@ -311,11 +454,13 @@ class Reduction {
   const bandforms::Kernels& kern_ = bandforms::kernels();  // the form's, looked up once
   const std::function<REAL(int, int)>* const E_;           // the entries one by one, or
   const ColumnEntries* const column_;             // by column of places_
+  const RowEntries* const byRow_;                 // and by row, for the groups on all cores
   const BandPattern* const places_;
   std::vector<REAL> columnOut_;  // the entries of one column: MB places
   const int NEQ_, MB_;
   REAL* const BAND_;
-  const bool pooled_;  // reduced with the program's pool
+  const bool pooled_;   // reduced with the program's pool
+  const bool grouped_;  // by groups of rows on it
   const int ldp_;
   Panels own_;        // the caller's: the blocks are reduced in them
   Panels published_;  // with the pool, the copies the workers read
@@ -352,8 +497,8 @@ int blockedBandFactor(const std::function<REAL(int, int)>& E, int NEQ, int MB, R
 }
 
 int blockedBandFactor(const ColumnEntries& E, int NEQ, int MB, REAL* BAND, REAL& d,
-                      const BandPattern& places) {
-  Reduction red(nullptr, &E, NEQ, MB, BAND, &places);
+                      const BandPattern& places, const RowEntries* byRow) {
+  Reduction red(nullptr, &E, NEQ, MB, BAND, &places, byRow);
   return red.run(d);
 }
 

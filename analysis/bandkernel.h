@@ -29,9 +29,16 @@ int blockedBandFactor(const std::function<model::REAL(int, int)>& E, int NEQ, in
 // column are evaluated together.
 using ColumnEntries = std::function<void(int c, int k0, int n, model::REAL* out)>;
 
+// The entries of row r at the places k0..k0+n-1 of a pattern (the columns
+// eqs[k] from r on, ascending) into out[0..n-1]: the same values as the
+// column entries of those places. Called on the pool's threads, for
+// several rows at a time: it only reads what it shares, and does not throw.
+using RowEntries = std::function<void(int r, int k0, int n, model::REAL* out)>;
+
 // The same reduction with the entries of `places` evaluated by column; the
-// others keep +0.
+// others keep +0. With `byRow` too, a band that the pool reduces goes by
+// groups of rows on all cores, each group's entries asked for by row.
 int blockedBandFactor(const ColumnEntries& E, int NEQ, int MB, model::REAL* BAND, model::REAL& d,
-                      const BandPattern& places);
+                      const BandPattern& places, const RowEntries* byRow = nullptr);
 
 }  // namespace analysis

@@ -202,7 +202,7 @@ void updateRows(const Panel& p, float* x, int b0, int count, int rBeg, int rEnd)
 // Returns their number.
 template <int R>
 int gatherAbove(const Group& g) {
-  const int first = g.a - g.back - 1, last = g.a - 2;  // the rows above, from 0
+  const int first = g.a - g.back - 1, last = lastAbove(g);  // the rows above, from 0
   const std::size_t KS = static_cast<std::size_t>(g.MB) + 32;
   const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512i step = _mm512_set1_epi32(g.MB - 1), low = _mm512_set1_epi32(15), two = _mm512_set1_epi32(2);
@@ -331,37 +331,43 @@ constexpr int GROUP_ROWS = 6;  // rows of a group on the calling thread alone, 4
 constexpr int GROUP_CHUNKS = 4;
 
 template <int R>
-int finishOf(const Group& g, float& d) {
+void aboveOf(const Group& g) {
   if (g.end - g.x < LANES) {
     above<R, GROUP_CHUNKS, true>(g);
   } else {
     above<R, GROUP_CHUNKS, false>(g);
   }
-  return finishRows(g, d);
+}
+
+// The updates of the rows above a group (Above), with the kernel of its
+// count.
+void aboveGroup(const Group& g) {
+  switch (g.count) {
+    case 6:
+      return aboveOf<6>(g);
+    case 5:
+      return aboveOf<5>(g);
+    case 4:
+      return aboveOf<4>(g);
+    case 3:
+      return aboveOf<3>(g);
+    case 2:
+      return aboveOf<2>(g);
+    default:
+      return aboveOf<1>(g);
+  }
 }
 
 int finishGroup(const Group& g, float& d) {
-  switch (g.count) {
-    case 6:
-      return finishOf<6>(g, d);
-    case 5:
-      return finishOf<5>(g, d);
-    case 4:
-      return finishOf<4>(g, d);
-    case 3:
-      return finishOf<3>(g, d);
-    case 2:
-      return finishOf<2>(g, d);
-    default:
-      return finishOf<1>(g, d);
-  }
+  aboveGroup(g);
+  return finishRows(g, d);
 }
 
 }  // namespace
 
 Kernels kernelsAvx512() {
-  return {"avx512",   ROWS,        GROUP_ROWS,    updateRows,       finishGroup,
-          updateLoop, reducedLoop, eliminateLoop, eliminateRowsLoop};
+  return {"avx512",   ROWS,        GROUP_ROWS,  updateRows,    finishGroup,
+          aboveGroup, updateLoop, reducedLoop, eliminateLoop, eliminateRowsLoop};
 }
 
 }  // namespace analysis::bandforms

@@ -260,7 +260,7 @@ struct AboveKernel {
   // takes it; word i of the rows above starts at update starts[i], bits[i]
   // its rows taken. Returns their number.
   static int gather(const Group& g) {
-    const int first = g.a - g.back - 1, last = g.a - 2;  // the rows above, from 0
+    const int first = g.a - g.back - 1, last = lastAbove(g);  // the rows above, from 0
     const int step = g.MB - 1;
     int n = 0;
     for (int w = first >> 5; w <= last >> 5; ++w) {
@@ -367,17 +367,23 @@ struct AboveKernel {
     }
   }
 
-  // A group of up to R rows: the kernel of its count, then the group's
-  // own updates, divisions and bits.
-  static int finish(const Group& g, float& d) {
+  // The updates of the rows above a group of up to R rows (Above), with
+  // the kernel of its count.
+  static void above(const Group& g) {
     if constexpr (R > 1) {
-      if (g.count < R) return AboveKernel<Ops, R - 1, C>::finish(g, d);
+      if (g.count < R) return AboveKernel<Ops, R - 1, C>::above(g);
     }
     if (g.end - g.x < L) {
       run<true>(g);
     } else {
       run<false>(g);
     }
+  }
+
+  // A group of up to R rows: the updates of the rows above, then its own
+  // updates, divisions and bits.
+  static int finish(const Group& g, float& d) {
+    above(g);
     return finishRows(g, d);
   }
 };
@@ -391,6 +397,7 @@ Kernels genericKernels(const char* family) {
           GR,
           RowsKernel<Ops, R, C>::all,
           AboveKernel<Ops, GR, GC>::finish,
+          AboveKernel<Ops, GR, GC>::above,
           updateLoop,
           reducedLoop,
           eliminateLanes<Ops>,

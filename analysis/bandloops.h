@@ -10,6 +10,9 @@ inline void updateLoop(const float* __restrict p, float u, float* __restrict x, 
   for (int j = 0; j < n; ++j) x[j] = x[j] - p[j] * u;
 }
 
+// The last row above a group (from 0) whose updates a call takes.
+inline int lastAbove(const Group& g) { return g.a - 2 - g.skip; }
+
 // Word w of the rows above a group (rows 32*w..32*w+31, from 0), in the
 // columns of its R rows: bit b of m[k] tells whether the row above takes an
 // update to row k, a multiplier that is not an exact zero within its band,
@@ -24,6 +27,17 @@ std::uint32_t aboveWord(const Group& g, int w, int first, int last, std::uint32_
                  : static_cast<std::uint32_t>((~std::uint64_t{0} << l) & (~std::uint64_t{0} >> (63 - h)));
   };
   std::uint32_t any = 0;
+  if (32 * w + 31 >= g.settled) {
+    // Row r's entry in the column of row k is at x[(a-1-r)*(1-MB) + k].
+    for (int k = 0; k < R; ++k) {
+      const int lo = most(most(first, g.a + k - g.MB), 32 * w), hi = least(last, 32 * w + 31);
+      m[k] = 0;
+      for (int r = lo; r <= hi; ++r)
+        m[k] |= (g.x[static_cast<std::ptrdiff_t>(g.a - 1 - r) * (1 - g.MB) + k] != 0.0f ? 1u : 0u) << (r & 31);
+      any |= m[k];
+    }
+    return any;
+  }
 #pragma GCC unroll 8
   for (int k = 0; k < R; ++k) {
     m[k] = plane[k] & range(most(first, g.a + k - g.MB));
@@ -66,7 +80,7 @@ inline int ones(std::uint32_t v) {
 inline int endingBefore(const Group& g, int n, int e) {
   const int r = e - (g.MB - g.a), first = g.a - g.back - 1;
   if (r <= first) return 0;
-  if (r > g.a - 2) return n;
+  if (r > lastAbove(g)) return n;
   const int i = (r >> 5) - (first >> 5);
   return g.starts[i] + ones(g.bits[i] & ((1u << (r & 31)) - 1u));
 }

@@ -72,7 +72,7 @@ struct Band {
   int neq = 0, mb = 0;
   std::vector<float> a;
   analysis::BandPattern
-      places;  // the rows of every column's entries other than zero, as the program keeps them
+      places;  // the neighbours of every equation (entries other than zero), as the program keeps them
   std::vector<float>
       byColumn;  // the entries of column c at [c*mb + c - r], in the order the reduction takes them
 };
@@ -112,10 +112,13 @@ Band effectiveBand(int n) {
         if (e0 >= 0 && e1 >= 0) add(e0 + d, e1 + f, -kk + mo);
       }
   }
+  // Every equation's neighbours on both sides of it, ascending.
   band.places.first.push_back(0);
   for (int c = 0; c < neq; ++c) {
-    for (int r = std::max(0, c - mb + 1); r <= c; ++r)
-      if (band.a[static_cast<std::size_t>(r) * mb + (c - r)] != 0.0f) band.places.eqs.push_back(r + 1);
+    for (int r = std::max(0, c - mb + 1); r < std::min(neq, c + mb); ++r)
+      if (band.a[static_cast<std::size_t>(std::min(r, c)) * mb + static_cast<std::size_t>(std::abs(c - r))] !=
+          0.0f)
+        band.places.eqs.push_back(r + 1);
     band.places.first.push_back(static_cast<int>(band.places.eqs.size()));
   }
   band.byColumn.assign(band.a.size(), 0.0f);
@@ -135,6 +138,27 @@ const Band& bandOf(int n) {
 // The entry function of a grid's band, as the reduction asks for entries.
 std::function<float(int, int)> entriesOf(const Band& b) {
   return [&b](int r, int c) { return b.byColumn[static_cast<std::size_t>(c - 1) * b.mb + (c - r)]; };
+}
+
+// The entries of its places by column and by row, as the program gives them.
+analysis::ColumnEntries columnsOf(const Band& b) {
+  return [&b](int c, int k0, int n, float* out) {
+    for (int k = k0; k < k0 + n; ++k)
+      *out++ = b.byColumn[static_cast<std::size_t>(c - 1) * b.mb + (c - b.places.eqs[static_cast<std::size_t>(k)])];
+  };
+}
+analysis::RowEntries rowsOf(const Band& b) {
+  return [&b](int r, int k0, int n, float* out) {
+    for (int k = k0; k < k0 + n; ++k)
+      *out++ = b.a[static_cast<std::size_t>(r - 1) * b.mb + (b.places.eqs[static_cast<std::size_t>(k)] - r)];
+  };
+}
+
+// The reduction of a grid's band as the program asks for it.
+int reduce(const Band& b, float* U, float& d) {
+  const analysis::ColumnEntries columns = columnsOf(b);
+  const analysis::RowEntries rows = rowsOf(b);
+  return analysis::blockedBandFactor(columns, b.neq, b.mb, U, d, b.places, &rows);
 }
 
 // The updates that the reduction performs, from its factor.
@@ -157,7 +181,7 @@ void BM_BandReduction(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    const int fail = analysis::blockedBandFactor(E, b.neq, b.mb, U.data(), d, &b.places);
+    const int fail = reduce(b, U.data(), d);
     const auto t1 = Clock::now();
     float sum = 0.0f;
     for (int c = 1; c <= b.neq; ++c)
@@ -187,9 +211,8 @@ BENCHMARK(BM_BandReduction)->Arg(20)->Arg(40)->Arg(60)->Unit(benchmark::kMillise
 void BM_BandSolution(benchmark::State& state) {
   const Band& b = bandOf(static_cast<int>(state.range(0)));
   model::Mat2<float> U(b.mb, b.neq);
-  const std::function<float(int, int)> E = entriesOf(b);
   float d = 0.0f;
-  if (analysis::blockedBandFactor(E, b.neq, b.mb, U.data(), d, &b.places) != 0) {
+  if (reduce(b, U.data(), d) != 0) {
     state.SkipWithError("a pivot failed");
     return;
   }

@@ -30,9 +30,22 @@ SubnormalsFlushed::SubnormalsFlushed() {
 SubnormalsFlushed::~SubnormalsFlushed() {
   if (set_) _mm_setcsr(saved_);
 }
+
+unsigned arithmeticMode() { return _mm_getcsr(); }
+
+ArithmeticMode::ArithmeticMode(unsigned mode) : saved_(_mm_getcsr()) {
+  if (mode != saved_) _mm_setcsr(mode);
+}
+
+ArithmeticMode::~ArithmeticMode() {
+  if (_mm_getcsr() != saved_) _mm_setcsr(saved_);
+}
 #else
 SubnormalsFlushed::SubnormalsFlushed() { (void)saved_; (void)set_; }
 SubnormalsFlushed::~SubnormalsFlushed() = default;
+unsigned arithmeticMode() { return 0; }
+ArithmeticMode::ArithmeticMode(unsigned) { (void)saved_; }
+ArithmeticMode::~ArithmeticMode() = default;
 #endif
 
 }  // namespace platform

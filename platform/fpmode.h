@@ -24,4 +24,21 @@ class SubnormalsFlushed {
   bool set_ = false;
 };
 
+// The calling thread's arithmetic mode (rounding, exceptions, subnormals),
+// to be given to other threads that compute for it; 0 where there is none.
+unsigned arithmeticMode();
+
+// Gives the calling thread the mode `mode` while it lives and restores the
+// mode it found.
+class ArithmeticMode {
+ public:
+  explicit ArithmeticMode(unsigned mode);
+  ~ArithmeticMode();
+  ArithmeticMode(const ArithmeticMode&) = delete;
+  ArithmeticMode& operator=(const ArithmeticMode&) = delete;
+
+ private:
+  unsigned saved_ = 0;
+};
+
 }  // namespace platform

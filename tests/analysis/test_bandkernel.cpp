@@ -345,6 +345,25 @@ TEST_P(BlockedReduction, EqualsTheRowByRowReductionBitForBit) {
   EXPECT_TRUE(inOrder);
   EXPECT_EQ(std::memcmp(&d3, &d2, sizeof d3), 0) << d3 << " " << d2;
   EXPECT_EQ(std::memcmp(columns.data(), plain.data(), sizeof(float) * plain.count()), 0);
+  // And with them by row as well, which the bands of all cores take by
+  // groups of rows: every entry of a row once, the columns from its own.
+  std::vector<int> rowCalls(static_cast<std::size_t>(c.neq) + 1, 0);
+  bool ownColumns = true;
+  const analysis::RowEntries byRow = [&](int r, int k0, int n, float* out) {
+    ++rowCalls[static_cast<std::size_t>(r)];
+    for (int k = k0; k < k0 + n; ++k) {
+      const int col = places.eqs[static_cast<std::size_t>(k)];
+      ownColumns = ownColumns && col >= r && col < r + c.mb;
+      *out++ = A[static_cast<std::size_t>(r - 1) * c.mb + static_cast<std::size_t>(col - r)];
+    }
+  };
+  Mat2<float> rows(c.mb, c.neq, 5.0f);
+  float d4 = 7.0f;
+  EXPECT_EQ(analysis::bandFactor(byColumn, c.neq, c.mb, rows, d4, places, &byRow), r2);
+  EXPECT_TRUE(ownColumns);
+  EXPECT_EQ(std::memcmp(&d4, &d2, sizeof d4), 0) << d4 << " " << d2;
+  EXPECT_EQ(std::memcmp(rows.data(), plain.data(), sizeof(float) * plain.count()), 0);
+  EXPECT_LE(*std::max_element(rowCalls.begin(), rowCalls.end()), 1);
   if (c.kind == Kind::Fails) {
     EXPECT_EQ(r1, 2 * c.neq / 3 + 1);
   } else if (c.kind == Kind::Uncoupled) {
@@ -358,21 +377,31 @@ TEST_P(BlockedReduction, EqualsTheRowByRowReductionBitForBit) {
 }
 
 // Many reductions one after another on all cores, the threads' jobs short
-// and close together: a job that took part of the next one's rows, or ran a
-// row twice, would change the bits.
+// and close together, block after block and by groups: a job that took
+// part of the next one's rows, or ran a row twice, would change the bits.
 TEST(BlockedReductionOnAllCores, BackToBackReductionsGiveTheSameBits) {
   const Case c{"BackToBack", 3 * analysis::POOL_MB, analysis::POOL_MB, Kind::Zeros};
   const std::vector<float> A = band(c);
   const auto E = [&](int r, int col) {
     return A[static_cast<std::size_t>(r - 1) * c.mb + static_cast<std::size_t>(col - r)];
   };
-  Mat2<float> plain(c.mb, c.neq), blocked(c.mb, c.neq);
+  const analysis::BandPattern places = patternOf(A, c);
+  const analysis::ColumnEntries byColumn = [&](int col, int k0, int n, float* out) {
+    for (int k = k0; k < k0 + n; ++k) *out++ = E(places.eqs[static_cast<std::size_t>(k)], col);
+  };
+  const analysis::RowEntries byRow = [&](int r, int k0, int n, float* out) {
+    for (int k = k0; k < k0 + n; ++k) *out++ = E(r, places.eqs[static_cast<std::size_t>(k)]);
+  };
+  Mat2<float> plain(c.mb, c.neq), blocked(c.mb, c.neq), grouped(c.mb, c.neq);
   float d = 0.0f;
   ASSERT_EQ(rowByRow(E, c.neq, c.mb, plain, d), 0);
   for (int k = 0; k < 60; ++k) {
     ASSERT_EQ(analysis::bandFactor(E, c.neq, c.mb, blocked, d), 0);
     ASSERT_EQ(std::memcmp(blocked.data(), plain.data(), sizeof(float) * plain.count()), 0)
         << "reduction " << k;
+    ASSERT_EQ(analysis::bandFactor(byColumn, c.neq, c.mb, grouped, d, places, &byRow), 0);
+    ASSERT_EQ(std::memcmp(grouped.data(), plain.data(), sizeof(float) * plain.count()), 0)
+        << "reduction by groups " << k;
   }
 }
 
