@@ -75,7 +75,8 @@ int effFactor(const model::Model& m, Mat2<REAL>& BAND, REAL& d, Assembly& a) {
         *out++ = eff({nI, dI, m.EQMAP(c, 1), m.EQMAP(c, 2), only->joins[static_cast<std::size_t>(k)]});
       }
     };
-    row = bandFactor(column, m.NEQ, m.MB, BAND, d, *only, &byRow);
+    row = m.NEQ > 0 && m.MB >= 1 ? fastestBandFactor(column, byRow, m.NEQ, m.MB, BAND.data(), d, *only)
+                                 : bandFactor(column, m.NEQ, m.MB, BAND, d, *only);
   } else if (p != nullptr) {
     ColumnJoins join(*p);
     row =

@@ -9,10 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <thread>
+#include <mutex>
 #include <vector>
 
 #include "analysis/bandforms.h"
@@ -65,8 +66,12 @@ int pieces(int threads, int rows) {
 // threads touch one place at a time.
 class Reduction {
  public:
+  // The ways a band can be reduced, each with the same bits: Auto takes the
+  // pool where it pays (usePool), by groups when the entries come by row.
+  enum class Way { Auto, Groups, Blocks, Alone };
+
   Reduction(const std::function<REAL(int, int)>* E, const ColumnEntries* column, int NEQ, int MB, REAL* BAND,
-            const BandPattern* places, const RowEntries* byRow = nullptr)
+            const BandPattern* places, const RowEntries* byRow = nullptr, Way way = Way::Auto)
       : E_(E),
         column_(column),
         byRow_(byRow),
@@ -75,8 +80,8 @@ class Reduction {
         NEQ_(NEQ),
         MB_(MB),
         BAND_(BAND),
-        pooled_(usePool(NEQ, MB)),
-        grouped_(pooled_ && byRow != nullptr && MB <= GROUPS_MB),
+        pooled_(way != Way::Alone && usePool(NEQ, MB)),
+        grouped_(pooled_ && byRow != nullptr && MB <= GROUPS_MB && way != Way::Blocks),
         ldp_(grouped_ ? 0 : ((NB + MB - 1 + PAD + 15) / 16) * 16),
         own_(ldp_),
         published_(pooled_ && !grouped_ ? ldp_ : 0) {}
@@ -218,88 +223,125 @@ class Reduction {
 
   // On all cores the same groups are taken in order, each by the first
   // thread free, which asks for its rows' entries by row, in the program's
-  // arithmetic mode. A group takes the updates of the rows above it as
-  // whole words of 32 of them are reduced (their bits are then written), and
-  // those of the rest once the group before it is reduced; then it is
-  // reduced itself. So every entry takes its updates in the order of the
-  // rows, and no row is written while another thread reads it.
+  // arithmetic mode. A group takes the updates of the rows above it as they
+  // are reduced, and is reduced itself once the group before it is. A
+  // thread holds a few groups, so that it takes the updates of the later
+  // ones while the earliest waits for the group before it, and the bulk of
+  // a group's updates in pieces, so that a group whose turn has come waits
+  // little. So every entry takes its updates in the order of the rows, and
+  // no row is written while another thread reads it.
   int runGroups(REAL& d) {
     platform::Pool& crew = platform::pool();
     const int R = kern_.groupSize, T = crew.threads();
-    const int groups = (NEQ_ + R - 1) / R;
     // The words that a group reads and those that the group being reduced
     // writes are never in one plane.
     Bits bits(NEQ_, MB_, (MB_ + R + 31) / 32 + 4);
     std::vector<GroupPlaces> work;
     work.reserve(static_cast<std::size_t>(T));
     for (int t = 0; t < T; ++t) work.emplace_back(MB_, R);
-    std::atomic<int> next{0}, reduced{0}, fail{0};
-    REAL dLast = d;  // the pivot of the failing row, or of the last row
-    const unsigned mode = platform::arithmeticMode();
-    const auto part = [&](int, int slot) {
-      const platform::ArithmeticMode entries(mode);
-      GroupPlaces& w = work[static_cast<std::size_t>(slot)];
-      bandforms::Group g = group(bits, w);
-      for (int q = next.fetch_add(1, std::memory_order_relaxed); q < groups;
-           q = next.fetch_add(1, std::memory_order_relaxed)) {
-        if (fail.load(std::memory_order_relaxed) != 0) return;
-        const int a = 1 + q * R, count = std::min(R, NEQ_ - a + 1);
-        for (int i = a; i < a + count; ++i) loadRow(i, w.entries.data());
-        const platform::SubnormalsFlushed flush;
-        REAL dg = 0.0f;
-        const int k = reduceGroup(g, a, count, reduced, fail, dg);
-        if (k < 0) return;
-        if (k > 0 || a + count - 1 == NEQ_) dLast = dg;
-        if (k > 0) {
-          fail.store(a + k - 1, std::memory_order_release);
-          return;
-        }
-      }
-    };
+    Shared shared{(NEQ_ + R - 1) / R, {0}, {0}, {0}, d, platform::arithmeticMode(), {}};
+    const auto part = [&](int, int slot) { reduceGroups(shared, bits, work[static_cast<std::size_t>(slot)]); };
     {
       platform::Pool::Job job(crew, 0, T, part);
       job.wait();
     }
-    d = dLast;
-    return failed(fail.load(std::memory_order_acquire));
+    d = shared.dLast;
+    return failed(shared.fail.load(std::memory_order_acquire));
   }
 
-  // Group a..a+count-1 of the pooled reduction: 0 when it is reduced, k + 1
-  // when its row k fails (pivot in d), -1 when a row before it failed.
-  int reduceGroup(bandforms::Group& g, int a, int count, std::atomic<int>& reduced, std::atomic<int>& fail,
-                  REAL& d) {
-    int first = std::max(1, a - MB_ + 1);  // the first row above whose updates are not yet taken
-    int done = 0;                          // rows 1..done are reduced
-    for (unsigned spins = 0;; ++spins) {
-      done = reduced.load(std::memory_order_acquire);
-      if (done == a - 1) break;
-      // The rows reduced but the last: a row's last updates read a little
-      // beyond its band, into the next row, which may be in the writing.
-      if (done - 1 >= first) {
-        place(g, a, count, a - first, done);
-        g.skip = a - done;
-        kern_.above(g);
-        first = done;
-        spins = 0;
+  // The state of a reduction by groups that its threads share.
+  struct Shared {
+    int groups;
+    std::atomic<int> next;     // the next group to take
+    std::atomic<int> reduced;  // rows 1..reduced are reduced (and their bits written)
+    std::atomic<int> fail;     // the failing row, or 0
+    REAL dLast;                // the pivot of the failing row, or of the last row
+    unsigned mode;             // the program's arithmetic mode, for the entries
+    platform::Signal changed;  // posted at every change of reduced and fail
+  };
+
+  // A group that a thread holds: the first row above whose updates it has
+  // not yet taken.
+  struct Held {
+    bandforms::Group g;
+    int first;
+  };
+
+  static constexpr int HOLD = 2;       // groups a thread holds at most
+  static constexpr int PIECE = 3 * 32;  // rows above whose updates a call takes at most
+
+  // One thread's share: its groups' reductions, then their updates, the
+  // earliest first, then another group, until none is left.
+  void reduceGroups(Shared& s, Bits& bits, GroupPlaces& w) {
+    const platform::SubnormalsFlushed flush;
+    const int R = kern_.groupSize;
+    Held held[HOLD];
+    int n = 0;
+    bool more = true;
+    for (;;) {
+      const std::uint32_t seen = s.changed.seen();
+      if (s.fail.load(std::memory_order_acquire) != 0) return;
+      const int done = s.reduced.load(std::memory_order_acquire);
+      if (n > 0 && done == held[0].g.a - 1) {
+        if (!finishHeld(s, held[0], done)) return;
+        for (int k = 1; k < n; ++k) held[k - 1] = held[k];
+        --n;
         continue;
       }
-      if (fail.load(std::memory_order_acquire) != 0) return -1;
-      waitAWhile(spins);
+      // The rows reduced but the last: a row's last updates read a little
+      // beyond its band, into the next row, which may be in the writing.
+      int k = 0;
+      while (k < n && done - 1 < held[k].first) ++k;
+      if (k < n) {
+        takeAbove(held[k], std::min(done - 1, held[k].first + PIECE - 1), done);
+        continue;
+      }
+      if (n < HOLD && more) {
+        const int q = s.next.fetch_add(1, std::memory_order_relaxed);
+        more = q < s.groups;
+        if (!more) continue;
+        const int a = 1 + q * R, count = std::min(R, NEQ_ - a + 1);
+        {
+          const platform::ArithmeticMode entries(s.mode);
+          for (int i = a; i < a + count; ++i) loadRow(i, w.entries.data());
+        }
+        held[n].g = group(bits, w);
+        place(held[n].g, a, count, 0);
+        held[n++].first = std::max(1, a - MB_ + 1);
+        continue;
+      }
+      if (n == 0) return;
+      s.changed.wait(seen);
     }
-    place(g, a, count, a - first, done);
-    const int k = kern_.finish(g, d);
-    if (k == 0) reduced.store(a + count - 1, std::memory_order_release);
-    return k;
   }
 
-  // A wait of a thread for another one's rows: spins, then gives the
-  // processor away, so that a thread that shares it goes on.
-  static void waitAWhile(unsigned spins) {
-    if (spins < 4096) {
-      platform::pause();
-    } else {
-      std::this_thread::yield();
+  // The updates of rows h.first..upto to the held group h, rows 1..done
+  // reduced.
+  void takeAbove(Held& h, int upto, int done) {
+    bandforms::Group& g = h.g;
+    place(g, g.a, g.count, g.a - h.first, done);
+    g.skip = g.a - 1 - upto;
+    kern_.above(g);
+    h.first = upto + 1;
+  }
+
+  // Reduces the held group h, every row before it reduced: false when a row
+  // of it fails.
+  bool finishHeld(Shared& s, Held& h, int done) {
+    bandforms::Group& g = h.g;
+    place(g, g.a, g.count, g.a - h.first, done);
+    REAL dg = 0.0f;
+    const int k = kern_.finish(g, dg);
+    const int last = g.a + g.count - 1;
+    if (k > 0 || last == NEQ_) s.dLast = dg;
+    if (k > 0) {
+      s.fail.store(g.a + k - 1, std::memory_order_release);
+      s.changed.post();
+      return false;
     }
+    s.reduced.store(last, std::memory_order_release);
+    s.changed.post();
+    return true;
   }
 
   // 0, or the failing row fail, from which BAND is then cleared.
@@ -467,6 +509,57 @@ class Reduction {
   int loaded_ = 0;
 };
 
+// Which way of reducing the bands of one size has been fastest in this run,
+// by wall-clock time: on a machine that other work shares, threads that
+// wait for one another lose more than threads that take what others leave.
+// Each way is measured once, then the fastest is taken, and every other
+// way is tried again now and then (less often while it keeps losing), so
+// that a change of the machine's load is followed.
+class Ways {
+ public:
+  using Way = Reduction::Way;
+
+  Way pick(int NEQ, int MB) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (NEQ != s_.NEQ || MB != s_.MB) s_ = Size{NEQ, MB};
+    ++s_.count;
+    for (int w = 0; w < N; ++w)
+      if (s_.runs[w] == 0 || s_.count >= s_.retry[w]) return static_cast<Way>(w + 1);
+    return static_cast<Way>(s_.best() + 1);
+  }
+
+  void record(Way way, double seconds) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const int w = static_cast<int>(way) - 1;
+    s_.time[w] = s_.runs[w] == 0 ? seconds : 0.5 * s_.time[w] + 0.5 * seconds;
+    ++s_.runs[w];
+    s_.wait[w] = s_.best() == w ? FIRST_WAIT : std::min(2 * s_.wait[w], LAST_WAIT);
+    s_.retry[w] = s_.count + s_.wait[w];
+  }
+
+ private:
+  static constexpr int N = 3;                              // Groups, Blocks, Alone
+  static constexpr long FIRST_WAIT = 16, LAST_WAIT = 512;  // reductions before a way is tried again
+
+  // The times of the ways for bands of one size (smoothed over their last
+  // runs), and when each is tried again.
+  struct Size {
+    int NEQ = 0, MB = 0;
+    long count = 0;
+    double time[N] = {};
+    long runs[N] = {}, retry[N] = {}, wait[N] = {FIRST_WAIT, FIRST_WAIT, FIRST_WAIT};
+    int best() const {
+      int b = 0;
+      for (int w = 1; w < N; ++w)
+        if (runs[w] > 0 && (runs[b] == 0 || time[w] < time[b])) b = w;
+      return b;
+    }
+  };
+
+  std::mutex mutex_;
+  Size s_;
+};
+
 }  // namespace
 
 namespace bandforms {
@@ -500,6 +593,18 @@ int blockedBandFactor(const ColumnEntries& E, int NEQ, int MB, REAL* BAND, REAL&
                       const BandPattern& places, const RowEntries* byRow) {
   Reduction red(nullptr, &E, NEQ, MB, BAND, &places, byRow);
   return red.run(d);
+}
+
+int fastestBandFactor(const ColumnEntries& E, const RowEntries& byRow, int NEQ, int MB, REAL* BAND, REAL& d,
+                      const BandPattern& places) {
+  if (!usePool(NEQ, MB) || MB > GROUPS_MB) return blockedBandFactor(E, NEQ, MB, BAND, d, places, &byRow);
+  static Ways ways;
+  const Reduction::Way way = ways.pick(NEQ, MB);
+  const auto t0 = std::chrono::steady_clock::now();
+  Reduction red(nullptr, &E, NEQ, MB, BAND, &places, &byRow, way);
+  const int fail = red.run(d);
+  ways.record(way, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  return fail;
 }
 
 }  // namespace analysis

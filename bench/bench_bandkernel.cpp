@@ -205,6 +205,23 @@ void BM_BandReduction(benchmark::State& state) {
 }
 BENCHMARK(BM_BandReduction)->Arg(20)->Arg(40)->Arg(60)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The reduction as the time loop asks for it: whichever way has been the
+// fastest for the band (by groups or block after block on all cores, or on
+// one thread), the entries included.
+void BM_FastestReduction(benchmark::State& state) {
+  const Band& b = bandOf(static_cast<int>(state.range(0)));
+  std::vector<float> U(b.a.size());
+  const analysis::ColumnEntries columns = columnsOf(b);
+  const analysis::RowEntries rows = rowsOf(b);
+  float d = 0.0f;
+  for (auto _ : state)
+    if (analysis::fastestBandFactor(columns, rows, b.neq, b.mb, U.data(), d, b.places) != 0)
+      state.SkipWithError("a pivot failed");
+  state.counters["MB"] = b.mb;
+  state.SetLabel(std::getenv("VELKOR_KERNELS") != nullptr ? std::getenv("VELKOR_KERNELS") : "widest");
+}
+BENCHMARK(BM_FastestReduction)->Arg(60)->Unit(benchmark::kMillisecond);
+
 // The band solution with the grid's factor (forward elimination and back
 // substitution, as a step's every iteration takes it), a right-hand side
 // of ones; each iteration copies the right-hand side in first.

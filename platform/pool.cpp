@@ -141,6 +141,20 @@ void Pool::serve(int w) {
   }
 }
 
+void Signal::wait(std::uint32_t seen) {
+  if (spin([&] { return count_.load(std::memory_order_acquire) != seen; })) return;
+  // A post() after the count was read finds the sleeper counted, or this
+  // thread finds its count: both sides go through one total order.
+  sleepers_.fetch_add(1, std::memory_order_seq_cst);
+  while (count_.load(std::memory_order_seq_cst) == seen) count_.wait(seen, std::memory_order_seq_cst);
+  sleepers_.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void Signal::post() {
+  count_.fetch_add(1, std::memory_order_seq_cst);
+  if (sleepers_.load(std::memory_order_seq_cst) > 0) count_.notify_all();
+}
+
 Pool& pool() {
   static Pool p(usableCpus());
   return p;

@@ -97,6 +97,24 @@ class Pool::Job {
 // thread is to change.
 void pause();
 
+// A count of events that the parts of a job wait on, each for a change of
+// what the others share: a part reads seen(), then what it waits for, and
+// if that is not there calls wait(seen), which spins a short while, then
+// sleeps until post() has counted an event since. So a part that waits
+// long gives its processor to the others (a machine shared with other work,
+// or with fewer CPUs than threads), and one that waits briefly does not pay
+// for a sleep.
+class Signal {
+ public:
+  std::uint32_t seen() const { return count_.load(std::memory_order_acquire); }
+  void wait(std::uint32_t seen);
+  void post();
+
+ private:
+  std::atomic<std::uint32_t> count_{0};
+  std::atomic<int> sleepers_{0};
+};
+
 // The program's pool, of as many threads as the process may use CPUs
 // (platform::usableCpus()); made at the first call, kept to the end.
 Pool& pool();

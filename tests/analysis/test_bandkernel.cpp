@@ -377,8 +377,9 @@ TEST_P(BlockedReduction, EqualsTheRowByRowReductionBitForBit) {
 }
 
 // Many reductions one after another on all cores, the threads' jobs short
-// and close together, block after block and by groups: a job that took
-// part of the next one's rows, or ran a row twice, would change the bits.
+// and close together, block after block, by groups and by the way that has
+// been the fastest: a job that took part of the next one's rows, or ran a
+// row twice, would change the bits.
 TEST(BlockedReductionOnAllCores, BackToBackReductionsGiveTheSameBits) {
   const Case c{"BackToBack", 3 * analysis::POOL_MB, analysis::POOL_MB, Kind::Zeros};
   const std::vector<float> A = band(c);
@@ -402,6 +403,10 @@ TEST(BlockedReductionOnAllCores, BackToBackReductionsGiveTheSameBits) {
     ASSERT_EQ(analysis::bandFactor(byColumn, c.neq, c.mb, grouped, d, places, &byRow), 0);
     ASSERT_EQ(std::memcmp(grouped.data(), plain.data(), sizeof(float) * plain.count()), 0)
         << "reduction by groups " << k;
+    // Whichever way is the fastest so far, and the others as they are tried.
+    ASSERT_EQ(analysis::fastestBandFactor(byColumn, byRow, c.neq, c.mb, grouped.data(), d, places), 0);
+    ASSERT_EQ(std::memcmp(grouped.data(), plain.data(), sizeof(float) * plain.count()), 0)
+        << "the fastest reduction " << k;
   }
 }
 
