@@ -1,10 +1,13 @@
-// Blocked right-looking reduction. The rows of a block of NB rows are reduced
-// one after another, each first taking the updates of the block rows before
-// it; each finished row is copied into a panel, a zero-padded matrix whose
-// column j is the band column i0 + j. The rows below the block then take the
-// block's updates: a row receives them in ascending order of the block rows,
-// and a block's updates only after those of the blocks before it, so every
-// entry still sees its updates in the order of the rows.
+// The band reduction, in three ways with the same bits. Block after block:
+// the rows of a block of NB rows are reduced one after another, each first
+// taking the updates of the block rows before it; each finished row is
+// copied into a panel, a zero-padded matrix whose column j is the band
+// column i0 + j. The rows below the block then take the block's updates: a
+// row receives them in ascending order of the block rows, and a block's
+// updates only after those of the blocks before it, so every entry still
+// sees its updates in the order of the rows. By groups, on one thread or on
+// all cores: a group of rows takes the updates of the rows above it in
+// ascending order, then those of its own rows, and is divided.
 #include "analysis/bandkernel.h"
 
 #include <algorithm>
@@ -68,6 +71,7 @@ class Reduction {
  public:
   // The ways a band can be reduced, each with the same bits: Auto takes the
   // pool where it pays (usePool), by groups when the entries come by row.
+  // Ways numbers the others from 1 in this order.
   enum class Way { Auto, Groups, Blocks, Alone };
 
   Reduction(const std::function<REAL(int, int)>* E, const ColumnEntries* column, int NEQ, int MB, REAL* BAND,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -346,14 +347,15 @@ TEST_P(BlockedReduction, EqualsTheRowByRowReductionBitForBit) {
   EXPECT_EQ(std::memcmp(&d3, &d2, sizeof d3), 0) << d3 << " " << d2;
   EXPECT_EQ(std::memcmp(columns.data(), plain.data(), sizeof(float) * plain.count()), 0);
   // And with them by row as well, which the bands of all cores take by
-  // groups of rows: every entry of a row once, the columns from its own.
-  std::vector<int> rowCalls(static_cast<std::size_t>(c.neq) + 1, 0);
-  bool ownColumns = true;
+  // groups of rows, on several threads: every entry of a row once, the
+  // columns from its own.
+  std::vector<std::atomic<int>> rowCalls(static_cast<std::size_t>(c.neq) + 1);
+  std::atomic<bool> ownColumns{true};
   const analysis::RowEntries byRow = [&](int r, int k0, int n, float* out) {
-    ++rowCalls[static_cast<std::size_t>(r)];
+    rowCalls[static_cast<std::size_t>(r)].fetch_add(1);
     for (int k = k0; k < k0 + n; ++k) {
       const int col = places.eqs[static_cast<std::size_t>(k)];
-      ownColumns = ownColumns && col >= r && col < r + c.mb;
+      if (col < r || col >= r + c.mb) ownColumns = false;
       *out++ = A[static_cast<std::size_t>(r - 1) * c.mb + static_cast<std::size_t>(col - r)];
     }
   };
@@ -363,7 +365,7 @@ TEST_P(BlockedReduction, EqualsTheRowByRowReductionBitForBit) {
   EXPECT_TRUE(ownColumns);
   EXPECT_EQ(std::memcmp(&d4, &d2, sizeof d4), 0) << d4 << " " << d2;
   EXPECT_EQ(std::memcmp(rows.data(), plain.data(), sizeof(float) * plain.count()), 0);
-  EXPECT_LE(*std::max_element(rowCalls.begin(), rowCalls.end()), 1);
+  for (const auto& calls : rowCalls) EXPECT_LE(calls.load(), 1);
   if (c.kind == Kind::Fails) {
     EXPECT_EQ(r1, 2 * c.neq / 3 + 1);
   } else if (c.kind == Kind::Uncoupled) {
