@@ -35,7 +35,12 @@ constexpr int PAD = 64;  // places of a panel row readable beyond the last colum
 
 // Whether a band is reduced with the program's pool: not where the rows
 // below a block are too few or too short to pay for the hand-over.
-bool usePool(int NEQ, int MB) { return MB >= POOL_MB && NEQ >= 4 * NB && platform::pool().threads() > 1; }
+bool canPool(int NEQ) { return NEQ >= 4 * NB && platform::pool().threads() > 1; }
+bool usePool(int NEQ, int MB) { return MB >= POOL_MB && canPool(NEQ); }
+
+// The narrowest band whose way is chosen by its times: below it the pool
+// does not pay on any machine measured.
+constexpr int CHOSEN_MB = 100;
 
 // The widest band that the calling thread alone reduces by groups: the
 // places of the rows above a group are ints of up to MB*MB.
@@ -70,7 +75,8 @@ int pieces(int threads, int rows) {
 class Reduction {
  public:
   // The ways a band can be reduced, each with the same bits: Auto takes the
-  // pool where it pays (usePool), by groups when the entries come by row.
+  // pool for the wide bands (usePool), by groups when the entries come by
+  // row; the others are chosen.
   // Ways numbers the others from 1 in this order.
   enum class Way { Auto, Groups, Blocks, Alone };
 
@@ -84,7 +90,7 @@ class Reduction {
         NEQ_(NEQ),
         MB_(MB),
         BAND_(BAND),
-        pooled_(way != Way::Alone && usePool(NEQ, MB)),
+        pooled_(way == Way::Auto ? usePool(NEQ, MB) : way != Way::Alone && canPool(NEQ)),
         grouped_(pooled_ && byRow != nullptr && MB <= GROUPS_MB && way != Way::Blocks),
         ldp_(grouped_ ? 0 : ((NB + MB - 1 + PAD + 15) / 16) * 16),
         own_(ldp_),
@@ -601,7 +607,8 @@ int blockedBandFactor(const ColumnEntries& E, int NEQ, int MB, REAL* BAND, REAL&
 
 int fastestBandFactor(const ColumnEntries& E, const RowEntries& byRow, int NEQ, int MB, REAL* BAND, REAL& d,
                       const BandPattern& places) {
-  if (!usePool(NEQ, MB) || MB > GROUPS_MB) return blockedBandFactor(E, NEQ, MB, BAND, d, places, &byRow);
+  if (MB < CHOSEN_MB || MB > GROUPS_MB || !canPool(NEQ))
+    return blockedBandFactor(E, NEQ, MB, BAND, d, places, &byRow);
   static Ways ways;
   const Reduction::Way way = ways.pick(NEQ, MB);
   const auto t0 = std::chrono::steady_clock::now();

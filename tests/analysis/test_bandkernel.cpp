@@ -412,6 +412,31 @@ TEST(BlockedReductionOnAllCores, BackToBackReductionsGiveTheSameBits) {
   }
 }
 
+// The way of a narrower band is chosen too, among the same three, each of
+// them tried: the same bits in every reduction.
+TEST(BlockedReductionOnAllCores, TheFastestWayOfANarrowerBandGivesTheSameBits) {
+  const Case c{"Narrower", 700, 120, Kind::Sparse};
+  const std::vector<float> A = band(c);
+  const auto E = [&](int r, int col) {
+    return A[static_cast<std::size_t>(r - 1) * c.mb + static_cast<std::size_t>(col - r)];
+  };
+  const analysis::BandPattern places = patternOf(A, c);
+  const analysis::ColumnEntries byColumn = [&](int col, int k0, int n, float* out) {
+    for (int k = k0; k < k0 + n; ++k) *out++ = E(places.eqs[static_cast<std::size_t>(k)], col);
+  };
+  const analysis::RowEntries byRow = [&](int r, int k0, int n, float* out) {
+    for (int k = k0; k < k0 + n; ++k) *out++ = E(r, places.eqs[static_cast<std::size_t>(k)]);
+  };
+  Mat2<float> plain(c.mb, c.neq), chosen(c.mb, c.neq);
+  float d = 0.0f, d1 = 0.0f;
+  const int fail = rowByRow(E, c.neq, c.mb, plain, d);
+  for (int k = 0; k < 40; ++k) {
+    ASSERT_EQ(analysis::fastestBandFactor(byColumn, byRow, c.neq, c.mb, chosen.data(), d1, places), fail);
+    ASSERT_EQ(std::memcmp(chosen.data(), plain.data(), sizeof(float) * plain.count()), 0) << "reduction " << k;
+    ASSERT_EQ(std::memcmp(&d1, &d, sizeof d), 0) << "reduction " << k;
+  }
+}
+
 // An entry function that throws while the workers update rows: the
 // exception reaches the caller once the started job has ended, and the next
 // reduction on the same threads gives the bits of the reduction row by row.
