@@ -543,13 +543,21 @@ class Ways {
     const int w = static_cast<int>(way) - 1;
     s_.time[w] = s_.runs[w] == 0 ? seconds : 0.5 * s_.time[w] + 0.5 * seconds;
     ++s_.runs[w];
-    s_.wait[w] = s_.best() == w ? FIRST_WAIT : std::min(2 * s_.wait[w], LAST_WAIT);
+    // A way that loses waits twice as long as before, and at least as many
+    // times the first wait as it is slower than the best: a try costs the
+    // reductions after it little on the whole.
+    const int b = s_.best();
+    const double slower = s_.time[w] / std::max(s_.time[b], 1e-9);
+    s_.wait[w] = b == w ? FIRST_WAIT
+                        : static_cast<long>(std::min(static_cast<double>(LAST_WAIT),
+                                                     std::max(2.0 * static_cast<double>(s_.wait[w]),
+                                                              slower * static_cast<double>(FIRST_WAIT))));
     s_.retry[w] = s_.count + s_.wait[w];
   }
 
  private:
-  static constexpr int N = 3;                              // Groups, Blocks, Alone
-  static constexpr long FIRST_WAIT = 16, LAST_WAIT = 512;  // reductions before a way is tried again
+  static constexpr int N = 3;                               // Groups, Blocks, Alone
+  static constexpr long FIRST_WAIT = 16, LAST_WAIT = 4096;  // reductions before a way is tried again
 
   // The times of the ways for bands of one size (smoothed over their last
   // runs), and when each is tried again.

@@ -220,7 +220,7 @@ void BM_FastestReduction(benchmark::State& state) {
   state.counters["MB"] = b.mb;
   state.SetLabel(std::getenv("VELKOR_KERNELS") != nullptr ? std::getenv("VELKOR_KERNELS") : "widest");
 }
-BENCHMARK(BM_FastestReduction)->Arg(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastestReduction)->Arg(20)->Arg(40)->Arg(60)->Unit(benchmark::kMillisecond);
 
 // The band solution with the grid's factor (forward elimination and back
 // substitution, as a step's every iteration takes it), a right-hand side
