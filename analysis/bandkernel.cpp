@@ -231,15 +231,16 @@ class Reduction {
     return failed(fail);
   }
 
-  // On all cores the same groups are taken in order, each by the first
-  // thread free, which asks for its rows' entries by row, in the program's
-  // arithmetic mode. A group takes the updates of the rows above it as they
-  // are reduced, and is reduced itself once the group before it is. A
-  // thread holds a few groups, so that it takes the updates of the later
-  // ones while the earliest waits for the group before it, and the bulk of
-  // a group's updates in pieces, so that a group whose turn has come waits
-  // little. So every entry takes its updates in the order of the rows, and
-  // no row is written while another thread reads it.
+  // On all cores the groups are loaded in order, a few ahead of the group
+  // to be reduced next, each by the first thread free, which asks for its
+  // rows' entries by row, in the program's arithmetic mode. A group takes
+  // the updates of the rows above it as they are reduced, in pieces, and is
+  // reduced once the group before it is. Any thread takes any of this work,
+  // the group to be reduced first, then the updates of the groups after it,
+  // the nearest first, then another group to load: so a thread that
+  // another program holds up holds up at most the group it works on. Every
+  // entry takes its updates in the order of the rows, and no row is written
+  // while another thread reads it.
   int runGroups(REAL& d) {
     platform::Pool& crew = platform::pool();
     const int R = kern_.groupSize, T = crew.threads();
@@ -249,109 +250,135 @@ class Reduction {
     std::vector<GroupPlaces> work;
     work.reserve(static_cast<std::size_t>(T));
     for (int t = 0; t < T; ++t) work.emplace_back(MB_, R);
-    Shared shared{(NEQ_ + R - 1) / R, {0}, {0}, {0}, d, platform::arithmeticMode(), {}};
-    const auto part = [&](int, int slot) { reduceGroups(shared, bits, work[static_cast<std::size_t>(slot)]); };
+    Shared s(NEQ_, R, 4 * T, d);
+    const auto part = [&](int, int slot) { reduceGroups(s, bits, work[static_cast<std::size_t>(slot)]); };
     {
       platform::Pool::Job job(crew, 0, T, part);
       job.wait();
     }
-    d = shared.dLast;
-    return failed(shared.fail.load(std::memory_order_acquire));
+    d = s.dLast;
+    return failed(s.fail.load(std::memory_order_acquire));
   }
+
+  // A group loaded, in a ring of places that the groups take in turn: the
+  // first row above whose updates it has not yet taken; busy while a thread
+  // works on it.
+  struct Slot {
+    std::atomic<int> group{-1};  // the group, once loaded
+    std::atomic<int> busy{0};
+    std::atomic<int> first{0};
+  };
 
   // The state of a reduction by groups that its threads share.
   struct Shared {
-    int groups;
-    std::atomic<int> next;     // the next group to take
-    std::atomic<int> reduced;  // rows 1..reduced are reduced (and their bits written)
-    std::atomic<int> fail;     // the failing row, or 0
-    REAL dLast;                // the pivot of the failing row, or of the last row
-    unsigned mode;             // the program's arithmetic mode, for the entries
-    platform::Signal changed;  // posted at every change of reduced and fail
+    Shared(int NEQ, int R, int window, REAL d)
+        : groups((NEQ + R - 1) / R), window(window), ring(static_cast<std::size_t>(window)), dLast(d) {}
+    const int groups, window;     // groups loaded at most beyond the next to reduce
+    std::vector<Slot> ring;       // group q at ring[q % window]
+    std::atomic<int> loaded{0};   // groups 0..loaded-1 are taken for loading
+    std::atomic<int> reduced{0};  // rows 1..reduced are reduced (and their bits written)
+    std::atomic<int> fail{0};     // the failing row, or 0
+    REAL dLast;                   // the pivot of the failing row, or of the last row
+    const unsigned mode = platform::arithmeticMode();  // the program's, for the entries
+    platform::Signal changed;     // posted whenever there may be other work
+    Slot& of(int q) { return ring[static_cast<std::size_t>(q % window)]; }
   };
 
-  // A group that a thread holds: the first row above whose updates it has
-  // not yet taken.
-  struct Held {
-    bandforms::Group g;
-    int first;
-  };
-
-  static constexpr int HOLD = 2;       // groups a thread holds at most
   static constexpr int PIECE = 3 * 32;  // rows above whose updates a call takes at most
+  static constexpr int LEAST = 24;      // and at least, but for the group to be reduced next
 
-  // One thread's share: its groups' reductions, then their updates, the
-  // earliest first, then another group, until none is left.
+  // One thread's share: the work it finds, until every row is reduced or
+  // one fails.
   void reduceGroups(Shared& s, Bits& bits, GroupPlaces& w) {
     const platform::SubnormalsFlushed flush;
     const int R = kern_.groupSize;
-    Held held[HOLD];
-    int n = 0;
-    bool more = true;
     for (;;) {
       const std::uint32_t seen = s.changed.seen();
       if (s.fail.load(std::memory_order_acquire) != 0) return;
       const int done = s.reduced.load(std::memory_order_acquire);
-      if (n > 0 && done == held[0].g.a - 1) {
-        if (!finishHeld(s, held[0], done)) return;
-        for (int k = 1; k < n; ++k) held[k - 1] = held[k];
-        --n;
+      if (done >= NEQ_) return;
+      const int h = done / R, top = s.loaded.load(std::memory_order_acquire);
+      if (h < top && tryGroup(s, h, bits, w)) continue;
+      bool worked = false;
+      for (int q = h + 1; q < top && !worked; ++q) worked = tryGroup(s, q, bits, w);
+      if (worked) continue;
+      int next = top;
+      if (top < std::min(s.groups, h + s.window) &&
+          s.loaded.compare_exchange_strong(next, top + 1, std::memory_order_acq_rel)) {
+        loadGroup(s, top, w);
         continue;
       }
-      // The rows reduced but the last: a row's last updates read a little
-      // beyond its band, into the next row, which may be in the writing.
-      int k = 0;
-      while (k < n && done - 1 < held[k].first) ++k;
-      if (k < n) {
-        takeAbove(held[k], std::min(done - 1, held[k].first + PIECE - 1), done);
-        continue;
-      }
-      if (n < HOLD && more) {
-        const int q = s.next.fetch_add(1, std::memory_order_relaxed);
-        more = q < s.groups;
-        if (!more) continue;
-        const int a = 1 + q * R, count = std::min(R, NEQ_ - a + 1);
-        {
-          const platform::ArithmeticMode entries(s.mode);
-          for (int i = a; i < a + count; ++i) loadRow(i, w.entries.data());
-        }
-        held[n].g = group(bits, w);
-        place(held[n].g, a, count, 0);
-        held[n++].first = std::max(1, a - MB_ + 1);
-        continue;
-      }
-      if (n == 0) return;
       s.changed.wait(seen);
     }
   }
 
-  // The updates of rows h.first..upto to the held group h, rows 1..done
-  // reduced.
-  void takeAbove(Held& h, int upto, int done) {
-    bandforms::Group& g = h.g;
-    place(g, g.a, g.count, g.a - h.first, done);
-    g.skip = g.a - 1 - upto;
-    kern_.above(g);
-    h.first = upto + 1;
+  // Group q's rows, cleared and with their entries, into its place of the
+  // ring, whose group before it is reduced.
+  void loadGroup(Shared& s, int q, GroupPlaces& w) {
+    const int R = kern_.groupSize, a = 1 + q * R;
+    Slot& slot = s.of(q);
+    while (slot.busy.exchange(1, std::memory_order_acquire) != 0) platform::pause();
+    {
+      const platform::ArithmeticMode entries(s.mode);
+      for (int i = a; i < std::min(a + R, NEQ_ + 1); ++i) loadRow(i, w.entries.data());
+    }
+    slot.first.store(std::max(1, a - MB_ + 1), std::memory_order_relaxed);
+    slot.group.store(q, std::memory_order_release);
+    slot.busy.store(0, std::memory_order_release);
+    s.changed.post();
   }
 
-  // Reduces the held group h, every row before it reduced: false when a row
-  // of it fails.
-  bool finishHeld(Shared& s, Held& h, int done) {
-    bandforms::Group& g = h.g;
-    place(g, g.a, g.count, g.a - h.first, done);
+  // Work on group q if it is loaded, no other thread works on it and it
+  // has some: its reduction when every row before it is reduced, else the
+  // updates of rows above it that are reduced. False when there was none.
+  bool tryGroup(Shared& s, int q, Bits& bits, GroupPlaces& w) {
+    const int R = kern_.groupSize, a = 1 + q * R, count = std::min(R, NEQ_ - a + 1);
+    Slot& slot = s.of(q);
+    const auto pending = [&](int done) {  // rows reduced but the last, whose updates q has not taken
+      return done - 1 - slot.first.load(std::memory_order_relaxed) + 1;
+    };
+    int done = s.reduced.load(std::memory_order_acquire);
+    if (slot.group.load(std::memory_order_acquire) != q || done >= a + count - 1) return false;
+    if (done != a - 1 && pending(done) < (done / R == q - 1 ? 1 : LEAST)) return false;
+    if (slot.busy.exchange(1, std::memory_order_acquire) != 0) return false;
+    // A group whose reduction failed is not taken again: its rows before
+    // the failing one are final.
+    done = s.reduced.load(std::memory_order_acquire);
+    bool worked = false;
+    if (slot.group.load(std::memory_order_relaxed) == q && done < a + count - 1 &&
+        s.fail.load(std::memory_order_acquire) == 0) {
+      const int first = slot.first.load(std::memory_order_relaxed);
+      bandforms::Group g = group(bits, w);
+      place(g, a, count, a - first, done);
+      if (done == a - 1) {
+        worked = true;
+        finishGroup(s, g);
+      } else if (done - 1 >= first) {
+        // The rows reduced but the last: a row's last updates read a little
+        // beyond its band, into the next row, which may be in the writing.
+        const int upto = std::min(done - 1, first + PIECE - 1);
+        g.skip = a - 1 - upto;
+        kern_.above(g);
+        slot.first.store(upto + 1, std::memory_order_relaxed);
+        worked = true;
+      }
+    }
+    slot.busy.store(0, std::memory_order_release);
+    if (worked) s.changed.post();
+    return worked;
+  }
+
+  // Reduces group g, every row before it reduced.
+  void finishGroup(Shared& s, bandforms::Group& g) {
     REAL dg = 0.0f;
     const int k = kern_.finish(g, dg);
     const int last = g.a + g.count - 1;
     if (k > 0 || last == NEQ_) s.dLast = dg;
     if (k > 0) {
       s.fail.store(g.a + k - 1, std::memory_order_release);
-      s.changed.post();
-      return false;
+    } else {
+      s.reduced.store(last, std::memory_order_release);
     }
-    s.reduced.store(last, std::memory_order_release);
-    s.changed.post();
-    return true;
   }
 
   // 0, or the failing row fail, from which BAND is then cleared.
