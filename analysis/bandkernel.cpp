@@ -284,8 +284,9 @@ class Reduction {
     Slot& of(int q) { return ring[static_cast<std::size_t>(q % window)]; }
   };
 
-  static constexpr int PIECE = 3 * 32;  // rows above whose updates a call takes at most
-  static constexpr int LEAST = 24;      // and at least, but for the group to be reduced next
+  // The rows above whose updates a call takes at most, and at least (but
+  // for the group after the one to be reduced next, whose turn is near).
+  static constexpr int PIECE = 3 * 32, LEAST = 24;
 
   // One thread's share: the work it finds, until every row is reduced or
   // one fails.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <stdexcept>
@@ -378,23 +379,41 @@ TEST_P(BlockedReduction, EqualsTheRowByRowReductionBitForBit) {
   }
 }
 
+// A case's band with its entries one by one, and at the places of its
+// pattern by column and by row, as a loading case gives them.
+struct Entries {
+  explicit Entries(const Case& c)
+      : c(c),
+        A(band(c)),
+        E([this](int r, int col) {
+          return A[static_cast<std::size_t>(r - 1) * this->c.mb + static_cast<std::size_t>(col - r)];
+        }),
+        places(patternOf(A, c)),
+        byColumn([this](int col, int k0, int n, float* out) {
+          for (int k = k0; k < k0 + n; ++k) *out++ = E(places.eqs[static_cast<std::size_t>(k)], col);
+        }),
+        byRow([this](int r, int k0, int n, float* out) {
+          for (int k = k0; k < k0 + n; ++k) *out++ = E(r, places.eqs[static_cast<std::size_t>(k)]);
+        }) {}
+  const Case c;
+  const std::vector<float> A;
+  const std::function<float(int, int)> E;
+  const analysis::BandPattern places;
+  const analysis::ColumnEntries byColumn;
+  const analysis::RowEntries byRow;
+};
+
 // Many reductions one after another on all cores, the threads' jobs short
 // and close together, block after block, by groups and by the way that has
 // been the fastest: a job that took part of the next one's rows, or ran a
 // row twice, would change the bits.
 TEST(BlockedReductionOnAllCores, BackToBackReductionsGiveTheSameBits) {
   const Case c{"BackToBack", 3 * analysis::POOL_MB, analysis::POOL_MB, Kind::Zeros};
-  const std::vector<float> A = band(c);
-  const auto E = [&](int r, int col) {
-    return A[static_cast<std::size_t>(r - 1) * c.mb + static_cast<std::size_t>(col - r)];
-  };
-  const analysis::BandPattern places = patternOf(A, c);
-  const analysis::ColumnEntries byColumn = [&](int col, int k0, int n, float* out) {
-    for (int k = k0; k < k0 + n; ++k) *out++ = E(places.eqs[static_cast<std::size_t>(k)], col);
-  };
-  const analysis::RowEntries byRow = [&](int r, int k0, int n, float* out) {
-    for (int k = k0; k < k0 + n; ++k) *out++ = E(r, places.eqs[static_cast<std::size_t>(k)]);
-  };
+  const Entries e(c);
+  const auto& E = e.E;
+  const auto& places = e.places;
+  const auto& byColumn = e.byColumn;
+  const auto& byRow = e.byRow;
   Mat2<float> plain(c.mb, c.neq), blocked(c.mb, c.neq), grouped(c.mb, c.neq);
   float d = 0.0f;
   ASSERT_EQ(rowByRow(E, c.neq, c.mb, plain, d), 0);
@@ -416,17 +435,11 @@ TEST(BlockedReductionOnAllCores, BackToBackReductionsGiveTheSameBits) {
 // them tried: the same bits in every reduction.
 TEST(BlockedReductionOnAllCores, TheFastestWayOfANarrowerBandGivesTheSameBits) {
   const Case c{"Narrower", 700, 120, Kind::Sparse};
-  const std::vector<float> A = band(c);
-  const auto E = [&](int r, int col) {
-    return A[static_cast<std::size_t>(r - 1) * c.mb + static_cast<std::size_t>(col - r)];
-  };
-  const analysis::BandPattern places = patternOf(A, c);
-  const analysis::ColumnEntries byColumn = [&](int col, int k0, int n, float* out) {
-    for (int k = k0; k < k0 + n; ++k) *out++ = E(places.eqs[static_cast<std::size_t>(k)], col);
-  };
-  const analysis::RowEntries byRow = [&](int r, int k0, int n, float* out) {
-    for (int k = k0; k < k0 + n; ++k) *out++ = E(r, places.eqs[static_cast<std::size_t>(k)]);
-  };
+  const Entries e(c);
+  const auto& E = e.E;
+  const auto& places = e.places;
+  const auto& byColumn = e.byColumn;
+  const auto& byRow = e.byRow;
   Mat2<float> plain(c.mb, c.neq), chosen(c.mb, c.neq);
   float d = 0.0f, d1 = 0.0f;
   const int fail = rowByRow(E, c.neq, c.mb, plain, d);
