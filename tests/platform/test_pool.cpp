@@ -1,11 +1,13 @@
 // The pool's contract: every part once, one caller at a time, the guard
 // waiting on every way out, a throwing part ending the program, idle workers
-// that wake for the next job; and the CPUs the process may use.
+// that wake for the next job; the signal its parts wait on; and the CPUs the
+// process may use.
 #include <gtest/gtest.h>
 #include <sched.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -164,6 +166,37 @@ TEST(PoolJob, SleepingWorkersWakeForTheNextJob) {
   int workers = 0;
   for (int s = 1; s < 4; ++s) workers += bySlot[static_cast<std::size_t>(s)].load() > 0;
   EXPECT_GE(workers, 1);
+}
+
+// A part that waits on a signal sees every event posted after it read the
+// count, whether it still spins or already sleeps: a chain of handovers
+// between two threads, some quick and some beyond the spin, ends.
+TEST(PoolJobSignal, EveryPostReachesTheWaiterSpinningOrAsleep) {
+  platform::Signal signal;
+  std::atomic<int> turn{0};  // even: the first thread's, odd: the second's
+  constexpr int TURNS = 40;
+  const auto take = [&](int mine) {
+    for (int t = mine; t < TURNS; t += 2) {
+      for (std::uint32_t seen = signal.seen(); turn.load() != t; seen = signal.seen())
+        if (turn.load() != t) signal.wait(seen);
+      if (t % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // beyond the spin
+      turn.store(t + 1);
+      signal.post();
+    }
+  };
+  std::thread other(take, 1);
+  take(0);
+  other.join();
+  EXPECT_EQ(turn.load(), TURNS);
+}
+
+// A wait for a count already gone by returns at once.
+TEST(PoolJobSignal, AWaitForAnEarlierCountReturns) {
+  platform::Signal signal;
+  const std::uint32_t seen = signal.seen();
+  signal.post();
+  signal.wait(seen);
+  EXPECT_NE(signal.seen(), seen);
 }
 
 struct Limit {
