@@ -284,9 +284,11 @@ class Reduction {
     Slot& of(int q) { return ring[static_cast<std::size_t>(q % window)]; }
   };
 
-  // The rows above whose updates a call takes at most, and at least (but
-  // for the group after the one to be reduced next, whose turn is near).
-  static constexpr int PIECE = 3 * 32, LEAST = 24;
+  // The rows above whose updates a call takes at least (but for the group
+  // after the one to be reduced next, whose turn is near). A call takes
+  // every row reduced so far: each call goes over the group's whole width,
+  // so fewer and longer calls cost less.
+  static constexpr int LEAST = 24;
 
   // One thread's share: the work it finds, until every row is reduced or
   // one fails.
@@ -357,10 +359,9 @@ class Reduction {
       } else if (done - 1 >= first) {
         // The rows reduced but the last: a row's last updates read a little
         // beyond its band, into the next row, which may be in the writing.
-        const int upto = std::min(done - 1, first + PIECE - 1);
-        g.skip = a - 1 - upto;
+        g.skip = a - done;  // rows first..done-1
         kern_.above(g);
-        slot.first.store(upto + 1, std::memory_order_relaxed);
+        slot.first.store(done, std::memory_order_relaxed);
         worked = true;
       }
     }

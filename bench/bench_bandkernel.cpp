@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -179,6 +180,7 @@ void BM_BandReduction(benchmark::State& state) {
   float d = 0.0f;
   double whole = 0.0, entries = 0.0;
   using Clock = std::chrono::steady_clock;
+  const std::clock_t cpu0 = std::clock();
   for (auto _ : state) {
     const auto t0 = Clock::now();
     const int fail = reduce(b, U.data(), d);
@@ -201,6 +203,8 @@ void BM_BandReduction(benchmark::State& state) {
   state.counters["GFLOPs"] = flops / (whole - entries) * 1e-9;
   state.counters["GFLOPs_with_entries"] = flops / whole * 1e-9;
   state.counters["entries_ms"] = entries / static_cast<double>(state.iterations()) * 1e3;
+  state.counters["cpu_ms"] = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC /
+                             static_cast<double>(state.iterations()) * 1e3;
   state.SetLabel(std::getenv("VELKOR_KERNELS") != nullptr ? std::getenv("VELKOR_KERNELS") : "widest");
 }
 BENCHMARK(BM_BandReduction)->Arg(20)->Arg(40)->Arg(60)->Unit(benchmark::kMillisecond)->UseManualTime();
