@@ -243,13 +243,13 @@ class Reduction {
   // while another thread reads it.
   int runGroups(REAL& d) {
     platform::Pool& crew = platform::pool();
-    const int R = kern_.groupSize, T = crew.threads();
+    const int R = slotRows(), T = crew.threads();
     // The words that a group reads and those that the group being reduced
     // writes are never in one plane.
     Bits bits(NEQ_, MB_, (MB_ + R + 31) / 32 + 4);
     std::vector<GroupPlaces> work;
     work.reserve(static_cast<std::size_t>(T));
-    for (int t = 0; t < T; ++t) work.emplace_back(MB_, R);
+    for (int t = 0; t < T; ++t) work.emplace_back(MB_, kern_.groupSize);
     Shared s(NEQ_, R, 4 * T, d);
     const auto part = [&](int, int slot) { reduceGroups(s, bits, work[static_cast<std::size_t>(slot)]); };
     {
@@ -290,11 +290,18 @@ class Reduction {
   // so fewer and longer calls cost less.
   static constexpr int LEAST = 24;
 
+  // The rows of a group on all cores: those of a few of the kernels'
+  // groups, which its thread then takes one after the other, so that it
+  // reads the rows above them from other cores' caches once, not once for
+  // each.
+  static constexpr int KERNEL_GROUPS = 2;
+  int slotRows() const { return KERNEL_GROUPS * kern_.groupSize; }
+
   // One thread's share: the work it finds, until every row is reduced or
   // one fails.
   void reduceGroups(Shared& s, Bits& bits, GroupPlaces& w) {
     const platform::SubnormalsFlushed flush;
-    const int R = kern_.groupSize;
+    const int R = slotRows();
     for (;;) {
       const std::uint32_t seen = s.changed.seen();
       if (s.fail.load(std::memory_order_acquire) != 0) return;
@@ -318,7 +325,7 @@ class Reduction {
   // Group q's rows, cleared and with their entries, into its place of the
   // ring, whose group before it is reduced.
   void loadGroup(Shared& s, int q, GroupPlaces& w) {
-    const int R = kern_.groupSize, a = 1 + q * R;
+    const int R = slotRows(), a = 1 + q * R;
     Slot& slot = s.of(q);
     while (slot.busy.exchange(1, std::memory_order_acquire) != 0) platform::pause();
     {
@@ -335,7 +342,7 @@ class Reduction {
   // has some: its reduction when every row before it is reduced, else the
   // updates of rows above it that are reduced. False when there was none.
   bool tryGroup(Shared& s, int q, Bits& bits, GroupPlaces& w) {
-    const int R = kern_.groupSize, a = 1 + q * R, count = std::min(R, NEQ_ - a + 1);
+    const int R = slotRows(), a = 1 + q * R, count = std::min(R, NEQ_ - a + 1);
     Slot& slot = s.of(q);
     const auto pending = [&](int done) {  // rows reduced but the last, whose updates q has not taken
       return done - 1 - slot.first.load(std::memory_order_relaxed) + 1;
@@ -352,15 +359,17 @@ class Reduction {
         s.fail.load(std::memory_order_acquire) == 0) {
       const int first = slot.first.load(std::memory_order_relaxed);
       bandforms::Group g = group(bits, w);
-      place(g, a, count, a - first, done);
       if (done == a - 1) {
         worked = true;
-        finishGroup(s, g);
+        finishGroup(s, g, a, count, first);
       } else if (done - 1 >= first) {
         // The rows reduced but the last: a row's last updates read a little
         // beyond its band, into the next row, which may be in the writing.
-        g.skip = a - done;  // rows first..done-1
-        kern_.above(g);
+        for (int b = a; b < a + count; b += kern_.groupSize) {
+          if (!placeAbove(g, b, std::min(kern_.groupSize, a + count - b), first, done, done)) continue;
+          g.skip = b - done;  // rows first..done-1
+          kern_.above(g);
+        }
         slot.first.store(done, std::memory_order_relaxed);
         worked = true;
       }
@@ -370,15 +379,29 @@ class Reduction {
     return worked;
   }
 
-  // Reduces group g, every row before it reduced.
-  void finishGroup(Shared& s, bandforms::Group& g) {
-    REAL dg = 0.0f;
-    const int k = kern_.finish(g, dg);
-    const int last = g.a + g.count - 1;
-    if (k > 0 || last == NEQ_) s.dLast = dg;
-    if (k > 0) {
-      s.fail.store(g.a + k - 1, std::memory_order_release);
-    } else {
+  // Sets g to the kernels' group of rows b..b+count-1 with the rows above
+  // it from `first` (those before, which do not reach it, left out), the
+  // rows 1..done reduced. False when none of those rows is before row upto.
+  bool placeAbove(bandforms::Group& g, int b, int count, int first, int done, int upto) {
+    const int from = std::max(first, b - MB_ + 1);
+    place(g, b, count, b - from, done);
+    return from < upto;
+  }
+
+  // Reduces the group of rows a..a+count-1, every row before it reduced and
+  // their updates taken from `first` on: its kernels' groups one after the
+  // other, each once the one before it is reduced.
+  void finishGroup(Shared& s, bandforms::Group& g, int a, int count, int first) {
+    for (int b = a; b < a + count; b += kern_.groupSize) {
+      placeAbove(g, b, std::min(kern_.groupSize, a + count - b), first, a - 1, b);
+      REAL dg = 0.0f;
+      const int k = kern_.finish(g, dg);
+      const int last = g.a + g.count - 1;
+      if (k > 0 || last == NEQ_) s.dLast = dg;
+      if (k > 0) {
+        s.fail.store(g.a + k - 1, std::memory_order_release);
+        return;
+      }
       s.reduced.store(last, std::memory_order_release);
     }
   }
