@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <ctime>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -203,6 +203,8 @@ void BM_BandReduction(benchmark::State& state) {
   state.counters["GFLOPs"] = flops / (whole - entries) * 1e-9;
   state.counters["GFLOPs_with_entries"] = flops / whole * 1e-9;
   state.counters["entries_ms"] = entries / static_cast<double>(state.iterations()) * 1e3;
+  // The CPU time of the whole process (every thread) per iteration, the
+  // separate loop of the entries included.
   state.counters["cpu_ms"] = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC /
                              static_cast<double>(state.iterations()) * 1e3;
   state.SetLabel(std::getenv("VELKOR_KERNELS") != nullptr ? std::getenv("VELKOR_KERNELS") : "widest");
