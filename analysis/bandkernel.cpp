@@ -76,9 +76,10 @@ class Reduction {
  public:
   // The ways a band can be reduced, each with the same bits: Auto takes the
   // pool for the wide bands (usePool), by groups when the entries come by
-  // row; the others are chosen.
+  // row; the others are chosen. SmallGroups goes by groups too, each of the
+  // rows that the kernels take together, their updates in pieces.
   // Ways numbers the others from 1 in this order.
-  enum class Way { Auto, Groups, Blocks, Alone };
+  enum class Way { Auto, Groups, Blocks, Alone, SmallGroups };
 
   Reduction(const std::function<REAL(int, int)>* E, const ColumnEntries* column, int NEQ, int MB, REAL* BAND,
             const BandPattern* places, const RowEntries* byRow = nullptr, Way way = Way::Auto)
@@ -92,6 +93,7 @@ class Reduction {
         BAND_(BAND),
         pooled_(way == Way::Auto ? usePool(NEQ, MB) : way != Way::Alone && canPool(NEQ)),
         grouped_(pooled_ && byRow != nullptr && MB <= GROUPS_MB && way != Way::Blocks),
+        wide_(way != Way::SmallGroups),
         ldp_(grouped_ ? 0 : ((NB + MB - 1 + PAD + 15) / 16) * 16),
         own_(ldp_),
         published_(pooled_ && !grouped_ ? ldp_ : 0) {}
@@ -285,17 +287,17 @@ class Reduction {
   };
 
   // The rows above whose updates a call takes at least (but for the group
-  // after the one to be reduced next, whose turn is near). A call takes
-  // every row reduced so far: each call goes over the group's whole width,
-  // so fewer and longer calls cost less.
-  static constexpr int LEAST = 24;
+  // after the one to be reduced next, whose turn is near), and at most in
+  // small groups. Otherwise a call takes every row reduced so far: each
+  // call goes over the group's whole width, so fewer and longer calls cost
+  // less, while smaller ones keep the group to be reduced next free sooner.
+  static constexpr int LEAST = 24, PIECE = 3 * 32;
 
-  // The rows of a group on all cores: those of a few of the kernels'
-  // groups, which its thread then takes one after the other, so that it
-  // reads the rows above them from other cores' caches once, not once for
-  // each.
-  static constexpr int KERNEL_GROUPS = 2;
-  int slotRows() const { return KERNEL_GROUPS * kern_.groupSize; }
+  // The rows of a group on all cores: those of two of the kernels' groups,
+  // which its thread then takes one after the other, so that it reads the
+  // rows above them from other cores' caches once, not twice; or, in small
+  // groups, those of one.
+  int slotRows() const { return (wide_ ? 2 : 1) * kern_.groupSize; }
 
   // One thread's share: the work it finds, until every row is reduced or
   // one fails.
@@ -365,12 +367,13 @@ class Reduction {
       } else if (done - 1 >= first) {
         // The rows reduced but the last: a row's last updates read a little
         // beyond its band, into the next row, which may be in the writing.
+        const int upto = wide_ ? done : std::min(done, first + PIECE);
         for (int b = a; b < a + count; b += kern_.groupSize) {
-          if (!placeAbove(g, b, std::min(kern_.groupSize, a + count - b), first, done, done)) continue;
-          g.skip = b - done;  // rows first..done-1
+          if (!placeAbove(g, b, std::min(kern_.groupSize, a + count - b), first, done, upto)) continue;
+          g.skip = b - upto;  // rows first..upto-1
           kern_.above(g);
         }
-        slot.first.store(done, std::memory_order_relaxed);
+        slot.first.store(upto, std::memory_order_relaxed);
         worked = true;
       }
     }
@@ -565,6 +568,7 @@ class Reduction {
   REAL* const BAND_;
   const bool pooled_;   // reduced with the program's pool
   const bool grouped_;  // by groups of rows on it
+  const bool wide_;     // those groups of two of the kernels' groups
   const int ldp_;
   Panels own_;        // the caller's: the blocks are reduced in them
   Panels published_;  // with the pool, the copies the workers read
@@ -608,7 +612,7 @@ class Ways {
   }
 
  private:
-  static constexpr int N = 3;                               // Groups, Blocks, Alone
+  static constexpr int N = 4;                               // Groups, Blocks, Alone, SmallGroups
   static constexpr long FIRST_WAIT = 16, LAST_WAIT = 4096;  // reductions before a way is tried again
 
   // The times of the ways for bands of one size (smoothed over their last
@@ -617,7 +621,7 @@ class Ways {
     int NEQ = 0, MB = 0;
     long count = 0;
     double time[N] = {};
-    long runs[N] = {}, retry[N] = {}, wait[N] = {FIRST_WAIT, FIRST_WAIT, FIRST_WAIT};
+    long runs[N] = {}, retry[N] = {}, wait[N] = {FIRST_WAIT, FIRST_WAIT, FIRST_WAIT, FIRST_WAIT};
     int best() const {
       int b = 0;
       for (int w = 1; w < N; ++w)

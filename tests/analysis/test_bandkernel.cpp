@@ -431,7 +431,7 @@ TEST(BlockedReductionOnAllCores, BackToBackReductionsGiveTheSameBits) {
   }
 }
 
-// The way of a narrower band is chosen too, among the same three, each of
+// The way of a narrower band is chosen too, among the same ones, each of
 // them tried: the same bits in every reduction.
 TEST(BlockedReductionOnAllCores, TheFastestWayOfANarrowerBandGivesTheSameBits) {
   const Case c{"Narrower", 700, 120, Kind::Sparse};
