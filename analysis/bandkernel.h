@@ -42,10 +42,10 @@ int blockedBandFactor(const ColumnEntries& E, int NEQ, int MB, model::REAL* BAND
                       const BandPattern& places, const RowEntries* byRow = nullptr);
 
 // The same reduction, with the entries by column and by row: a band of
-// 100 and more, with several CPUs, goes by groups on all cores, block after
-// block on all cores, or on the calling thread alone, whichever has been
-// the fastest for bands of its size in this run (each the same bits), the
-// others tried again now and then.
+// 100 and more, with several CPUs, goes by groups or by small groups on all
+// cores, block after block on all cores, or on the calling thread alone,
+// whichever has been the fastest for bands of its size in this run (each
+// the same bits), the others tried again now and then.
 int fastestBandFactor(const ColumnEntries& E, const RowEntries& byRow, int NEQ, int MB, model::REAL* BAND,
                       model::REAL& d, const BandPattern& places);
 

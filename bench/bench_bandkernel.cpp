@@ -212,8 +212,8 @@ void BM_BandReduction(benchmark::State& state) {
 BENCHMARK(BM_BandReduction)->Arg(20)->Arg(40)->Arg(60)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The reduction as the time loop asks for it: whichever way has been the
-// fastest for the band (by groups or block after block on all cores, or on
-// one thread), the entries included.
+// fastest for the band (by groups, by small groups or block after block on
+// all cores, or on one thread), the entries included.
 void BM_FastestReduction(benchmark::State& state) {
   const Band& b = bandOf(static_cast<int>(state.range(0)));
   std::vector<float> U(b.a.size());
