@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "analysis/assembly.h"
 #include "analysis/bandforms.h"
@@ -227,13 +228,40 @@ void BANDSOLVE(Vec1<REAL>& RHS, const Mat2<REAL>& BAND) {
     }
   }
   for (; i <= NEQ - 1; ++i) eliminateRow(i, std::min(MB, NEQ - i + 1) - 1);
+  std::vector<double> xd(static_cast<std::size_t>(NEQ));  // the unknowns found, in double
   for (int i = NEQ; i >= 1; --i) {
     const REAL* R = row(i);
     if (i > 2) prefetchPlaces(row(i - 2), MB);
     const int cmax = std::min(MB, NEQ - i + 1);
-    const double S = laterSum(R + 1, x + i, cmax - 1);
-    x[i - 1] = static_cast<REAL>((static_cast<double>(x[i - 1]) - S) / static_cast<double>(R[0]));
+    x[i - 1] = backValue(x[i - 1], R, x + i, xd.data() + i, cmax - 1);
+    xd[static_cast<std::size_t>(i - 1)] = static_cast<double>(x[i - 1]);
   }
+}
+
+REAL backValue(REAL xi, const REAL* R, const REAL* x, const double* xd, int n) {
+  const auto value = [&](double S) {
+    return static_cast<REAL>((static_cast<double>(xi) - S) / static_cast<double>(R[0]));
+  };
+  // value is monotone in S (every rounding is, and R[0] is a constant); so
+  // where it gives one float, not a zero (whose sign could differ), at both
+  // ends of an interval that holds the sum in the order of c, that float is
+  // the unknown. The products are exact, so the sums of any two orders
+  // differ by at most 2(n-1)u times the sum of their magnitudes (u the unit
+  // roundoff of double); e is more than twice that, the roundings of a, e
+  // and t +- e included. The product of the unknown just found is added
+  // last, so that the others need not wait for it.
+  if (n >= QUICK_TERMS) {
+    double t = 0.0, a = 0.0;
+    bandforms::kernels().productSums(R + 2, xd + 1, n - 1, t, a);
+    const double p = static_cast<double>(R[1]) * xd[0];
+    t = t + p;
+    a = a + std::fabs(p);
+    if (a == 0.0) return value(0.0);  // every product a zero: the sum is +0
+    const double e = (a * static_cast<double>(n + 2) + std::fabs(t)) * 0x1p-50;
+    const REAL lo = value(t + e), hi = value(t - e);
+    if (lo == hi && lo != 0.0f && std::isfinite(lo)) return lo;
+  }
+  return value(laterSum(R + 1, x, n));
 }
 
 }  // namespace analysis

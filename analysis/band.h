@@ -25,6 +25,13 @@ void MASSFACT(float& STATUS, model::Mat2<REAL>& BAND, const Assembly& a);
 // Solves with a factor made by BANDFACT: RHS in, solution out.
 void BANDSOLVE(model::Vec1<REAL>& RHS, const model::Mat2<REAL>& BAND);
 
+// The unknown of a row of the back substitution: (xi - S) / R[0] in double,
+// rounded to a float, S the sum of R[c]*x[c-1] for c = 1..n in double and in
+// the order of c. xd holds x[0..n-1] in double. Rows of QUICK_TERMS terms
+// or more first try their products summed side by side.
+constexpr int QUICK_TERMS = 16;
+REAL backValue(REAL xi, const REAL* R, const REAL* x, const double* xd, int n);
+
 // The factorisation kernel: E(row, col), row <= col <= row+MB-1, gives the
 // matrix entries, each called once as it enters the band. Returns 0, or the
 // row whose reduced pivot d fell below the limit (BAND then holds the rows

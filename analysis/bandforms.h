@@ -101,6 +101,10 @@ using Eliminate = void (*)(float xi, const float* r, float* y, int n);
 constexpr int ELIM = 4;
 using EliminateRows = void (*)(const float* x, const float* r, int stride, float* y, int n);
 
+// sum = the sum of the products r[c]*x[c] for c < n, each exact in double,
+// and mag that of their magnitudes, both in no particular order.
+using ProductSums = void (*)(const float* r, const double* x, int n, double& sum, double& mag);
+
 // The kernels of one instruction-set family, each built for its set.
 struct Kernels {
   const char* family;  // platform::isaName of the family
@@ -113,6 +117,7 @@ struct Kernels {
   Reduced reduced;
   Eliminate eliminate;
   EliminateRows eliminateRows;
+  ProductSums productSums;
 };
 
 Kernels kernelsBaseline();

@@ -366,8 +366,8 @@ int finishGroup(const Group& g, float& d) {
 }  // namespace
 
 Kernels kernelsAvx512() {
-  return {"avx512",   ROWS,        GROUP_ROWS,  updateRows,    finishGroup,
-          aboveGroup, updateLoop, reducedLoop, eliminateLoop, eliminateRowsLoop};
+  return {"avx512",   ROWS,        GROUP_ROWS,    updateRows,        finishGroup,    aboveGroup,
+          updateLoop, reducedLoop, eliminateLoop, eliminateRowsLoop, productSumsLoop};
 }
 
 }  // namespace analysis::bandforms

@@ -401,5 +401,6 @@ Kernels genericKernels(const char* family) {
           updateLoop,
           reducedLoop,
           eliminateLanes<Ops>,
-          eliminateRowsLanes<Ops>};
+          eliminateRowsLanes<Ops>,
+          productSumsLoop};
 }

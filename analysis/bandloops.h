@@ -117,6 +117,47 @@ inline void eliminateLoop(float xi, const float* __restrict r, float* __restrict
   }
 }
 
+// The sum of the products R[c]*x[c] for c < n, each exact in double (a
+// float times a float), into sum, and that of their magnitudes into mag:
+// in 16 sums side by side, so not in the order of c.
+inline void productSumsLoop(const float* R, const double* x, int n, double& sum, double& mag) {
+  using F4 = float __attribute__((vector_size(16)));
+  using D4 = double __attribute__((vector_size(32)));
+  using L4 = long long __attribute__((vector_size(32)));
+  constexpr int V = 4, W = 4 * V;
+  const L4 noSign = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+  D4 s[V] = {}, a[V] = {};
+  int c = 0;
+  for (; c + W <= n; c += W)
+    for (int k = 0; k < V; ++k) {
+      F4 r;
+      D4 y;
+      __builtin_memcpy(&r, R + c + 4 * k, sizeof r);
+      __builtin_memcpy(&y, x + c + 4 * k, sizeof y);
+      const D4 p = __builtin_convertvector(r, D4) * y;
+      s[k] = s[k] + p;
+      L4 bits;
+      __builtin_memcpy(&bits, &p, sizeof bits);
+      bits = bits & noSign;  // |p|, not a number kept as not a number
+      D4 m;
+      __builtin_memcpy(&m, &bits, sizeof m);
+      a[k] = a[k] + m;
+    }
+  double S = 0.0, A = 0.0;
+  for (; c < n; ++c) {
+    const double p = static_cast<double>(R[c]) * x[c];
+    S = S + p;
+    A = A + __builtin_fabs(p);
+  }
+  for (int k = 0; k < V; ++k)
+    for (int l = 0; l < 4; ++l) {
+      S = S + s[k][l];
+      A = A + a[k][l];
+    }
+  sum = S;
+  mag = A;
+}
+
 // The eliminations of ELIM rows, each element loaded and stored once.
 inline void eliminateRowsLoop(const float* x, const float* __restrict r, int stride, float* __restrict y,
                               int n) {

@@ -180,7 +180,8 @@ TEST_F(Solvers, BandSolveEqualsTheEliminationAsWrittenBitForBit) {
   const struct {
     int neq, mb;
     bool specials;
-  } cases[] = {{1, 1, false}, {7, 3, false}, {40, 9, false}, {5, 8, false}, {33, 17, true}, {12, 4, true}};
+  } cases[] = {{1, 1, false},  {7, 3, false}, {40, 9, false},   {5, 8, false},
+               {33, 17, true}, {12, 4, true}, {300, 70, false}, {150, 40, true}};
   for (const auto& c : cases) {
     auto& m = model::M();
     m.NEQ = c.neq, m.MB = c.mb;
@@ -207,6 +208,63 @@ TEST_F(Solvers, BandSolveEqualsTheEliminationAsWrittenBitForBit) {
       std::memcpy(&b, &x[i - 1], sizeof b);
       EXPECT_EQ(a, b) << c.neq << " " << c.mb << " " << i;
     }
+  }
+}
+
+// An unknown of the back substitution against its sum in the order of the
+// terms, where the sums side by side differ from it: products that cancel
+// (so that the quick sum cannot tell the float), an unknown that comes out
+// zero, products that are all zeros of either sign, and terms that are not
+// numbers or infinite.
+TEST(BackValue, EqualsTheSumInOrderBitForBit) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  constexpr int n = 40;
+  const auto row = [](auto f) {
+    std::vector<float> v(n + 1);
+    for (int c = 0; c <= n; ++c) v[static_cast<std::size_t>(c)] = f(c);
+    return v;
+  };
+  const struct {
+    const char* what;
+    float xi;
+    std::vector<float> R, x;  // R[0] the pivot, x[c-1] the unknown of R[c]
+  } cases[] = {
+      {"plain", 0.75f, row([](int c) { return c == 0 ? 1.5f : 0.01f * static_cast<float>(c % 7) - 0.03f; }),
+       row([](int c) { return 0.5f - 0.02f * static_cast<float>(c); })},
+      // In order 1 is lost in 1e20 before -1e20 cancels it; summed side by
+      // side, 1e20 and -1e20 (16 terms apart) cancel first.
+      {"cancelling", 5.0f, row([](int c) {
+         return c == 0 ? 1.0f : c == 2 ? 1e20f : c == 3 ? 1.0f : c == 18 ? -1e20f : 0.0f;
+       }),
+       row([](int) { return 1.0f; })},
+      {"cancelling in every sum", 1.0f,
+       row([](int c) { return c == 0 ? 3.0f : (c % 2 == 0 ? 1e20f : -1e20f); }),
+       row([](int c) { return c == n ? 1.0000001f : 1.0f + 1e-7f * static_cast<float>(c % 3); })},
+      {"cancelling to a small rest", 0.5f, row([](int c) { return c == 0 ? 1.0f : (c < n ? 1e15f : 1.0f); }),
+       row([](int c) { return c < n ? (c % 2 == 0 ? 1.0f : -1.0f) : 0.25f; })},
+      {"zero unknown", 4.0f, row([](int c) { return c == 0 ? 2.0f : (c <= 4 ? 1.0f : 0.0f); }),
+       row([](int c) { return c < 4 ? 1.0f : 3.0f; })},
+      {"signed zeros", -0.0f, row([](int c) { return c == 0 ? 1.0f : (c % 2 == 0 ? -0.0f : 0.0f); }),
+       row([](int c) { return c % 3 == 0 ? -1.0f : 2.0f; })},
+      {"not a number", 1.0f, row([](int c) { return c == 0 ? 1.0f : 0.5f; }),
+       row([&](int c) { return c == 20 ? nan : 1.0f; })},
+      {"infinite", 1.0f, row([](int c) { return c == 0 ? 1.0f : 0.5f; }),
+       row([&](int c) { return c == 1 ? inf : 1.0f; })},
+      {"infinite times zero", 1.0f, row([](int c) { return c == 0 ? 1.0f : (c == 1 ? 0.0f : 0.5f); }),
+       row([&](int c) { return c == 0 ? inf : 1.0f; })},
+  };
+  for (const auto& t : cases) {
+    std::vector<double> xd(t.x.begin(), t.x.end());
+    double S = 0.0;
+    for (int c = 1; c <= n; ++c)
+      S = S + static_cast<double>(t.R[static_cast<std::size_t>(c)]) *
+                  static_cast<double>(t.x[static_cast<std::size_t>(c - 1)]);
+    const float want = static_cast<float>((static_cast<double>(t.xi) - S) / static_cast<double>(t.R[0]));
+    const float got = analysis::backValue(t.xi, t.R.data(), t.x.data(), xd.data(), n);
+    std::uint32_t a, b;
+    std::memcpy(&a, &got, sizeof a);
+    std::memcpy(&b, &want, sizeof b);
+    EXPECT_EQ(a, b) << t.what << ": " << got << " against " << want;
   }
 }
 
