@@ -61,8 +61,6 @@ struct Ops {
 
 }  // namespace
 
-Kernels kernelsAvx2() { return genericKernels<Ops, 3, 3, 3, 3>("avx2"); }
-
 }  // namespace analysis::bandforms
 
 #if defined(__clang__)
@@ -70,3 +68,13 @@ Kernels kernelsAvx2() { return genericKernels<Ops, 3, 3, 3, 3>("avx2"); }
 #else
 #pragma GCC pop_options
 #endif
+
+namespace analysis::bandforms {
+
+namespace {
+#include "analysis/bandtable.h"
+}  // namespace
+
+Kernels kernelsAvx2() { return genericKernels<Ops, 3, 3, 3, 3>("avx2"); }
+
+}  // namespace analysis::bandforms

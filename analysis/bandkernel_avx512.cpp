@@ -365,11 +365,6 @@ int finishGroup(const Group& g, float& d) {
 
 }  // namespace
 
-Kernels kernelsAvx512() {
-  return {"avx512",   ROWS,        GROUP_ROWS,    updateRows,        finishGroup,    aboveGroup,
-          updateLoop, reducedLoop, eliminateLoop, eliminateRowsLoop, productSumsLoop};
-}
-
 }  // namespace analysis::bandforms
 
 #if defined(__clang__)
@@ -377,3 +372,13 @@ Kernels kernelsAvx512() {
 #else
 #pragma GCC pop_options
 #endif
+
+namespace analysis::bandforms {
+
+// The table is filled outside the form's set: it is read on any processor.
+Kernels kernelsAvx512() {
+  return {"avx512",   ROWS,        GROUP_ROWS,    updateRows,        finishGroup,    aboveGroup,
+          updateLoop, reducedLoop, eliminateLoop, eliminateRowsLoop, productSumsLoop};
+}
+
+}  // namespace analysis::bandforms

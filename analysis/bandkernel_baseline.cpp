@@ -34,6 +34,7 @@ struct Ops {
 
 #include "analysis/bandloops.h"
 #include "analysis/bandkernel_generic.h"
+#include "analysis/bandtable.h"
 
 }  // namespace
 

@@ -387,20 +387,3 @@ struct AboveKernel {
     return finishRows(g, d);
   }
 };
-
-// The table of a form built on Ops: R rows of C vectors updated together,
-// groups of GR rows of GC vectors.
-template <class Ops, int R, int C, int GR, int GC>
-Kernels genericKernels(const char* family) {
-  return {family,
-          R,
-          GR,
-          RowsKernel<Ops, R, C>::all,
-          AboveKernel<Ops, GR, GC>::finish,
-          AboveKernel<Ops, GR, GC>::above,
-          updateLoop,
-          reducedLoop,
-          eliminateLanes<Ops>,
-          eliminateRowsLanes<Ops>,
-          productSumsLoop};
-}
