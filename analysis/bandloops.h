@@ -125,7 +125,8 @@ inline void productSumsLoop(const float* R, const double* x, int n, double& sum,
   using D4 = double __attribute__((vector_size(32)));
   using L4 = long long __attribute__((vector_size(32)));
   constexpr int V = 4, W = 4 * V;
-  const L4 noSign = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+  constexpr long long MAG = 0x7fffffffffffffffLL;  // every bit but the sign
+  const L4 noSign = {MAG, MAG, MAG, MAG};
   D4 s[V] = {}, a[V] = {};
   int c = 0;
   for (; c + W <= n; c += W)
