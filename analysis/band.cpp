@@ -119,10 +119,11 @@ void bandFailure(int row, REAL d) {
 }
 
 // The sum of R[c]*x[c] for c < n, in double and in the order of c, as the
-// back substitution takes it. Each product of two floats is exact in double,
-// so the products are formed ahead of the sum, PRODUCTS at a time (the
-// compiler vectorises them), and the chain of additions, which no thread or
-// lane can shorten without changing the bits, only adds them.
+// back substitution takes it where the sums side by side do not tell its
+// float (backValue). Each product of two floats is exact in double, so the
+// products are formed ahead of the sum, PRODUCTS at a time (the compiler
+// vectorises them), and the chain of additions, which no thread or lane
+// can shorten without changing the bits, only adds them.
 double laterSum(const REAL* R, const REAL* x, int n) {
   constexpr int PRODUCTS = 16;
   double S = 0.0;
