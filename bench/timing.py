@@ -37,7 +37,8 @@ def steps_timed(cmd, cwd, cpus=None):
     tick = os.sysconf("SC_CLK_TCK")
 
     def cpu(pid):
-        fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+        with open(f"/proc/{pid}/stat") as stat:  # utime and stime follow the name's ")"
+            fields = stat.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / tick
 
     marks, line = [], b""
