@@ -66,8 +66,14 @@ def main():
         wall0, cpu0 = (statistics.median(v) for v in per[e, sets[0]])
         for s in sets:
             w, c = per[e, s]
-            print(f"| {e} | {s} | {spread(w, '.4f')} | {spread(c, '.4f')} | {wall0 / statistics.median(w):.2f} | "
-                  f"{statistics.median(c) / cpu0:.2f} |")
+            print(f"| {e} | {s} | {spread(w, '.4f')} | {spread(c, '.4f')} | {ratio(wall0, statistics.median(w))} | "
+                  f"{ratio(statistics.median(c), cpu0)} |")
+
+
+def ratio(a, b):
+    """a / b, or a dash where b is not above zero (the loop's CPU time is
+    counted in clock ticks, which a short loop may not fill)."""
+    return f"{a / b:.2f}" if b > 0 else "-"
 
 
 if __name__ == "__main__":
