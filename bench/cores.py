@@ -6,8 +6,9 @@ interleaved, REPEAT rounds. Each run is made with STEPS and with FEW steps;
 (t(STEPS) - t(FEW)) / (STEPS - FEW) gives the seconds per step, of the wall
 clock and of the CPU (user + system of the whole process, every thread).
 With CLOCK=loop (the default) t is the time of the run's time loop, from
-its console's "Maxrange" line to its "100 %" line (timing.steps_timed);
-with CLOCK=run, that of the whole run. Prints a Markdown table of the
+its console's "Maxrange" line to its "100 %" line (timing.steps_timed;
+STEPS and FEW multiples of 10, as the monitor's lines come every ten
+steps); with CLOCK=run, that of the whole run. Prints a Markdown table of the
 medians and the spreads, the speed-up and the CPU time against the first
 CPU set of the same build, and the load of the machine before and after.
 
@@ -35,6 +36,8 @@ def main():
     repeat = int(os.environ.get("REPEAT", "3"))
     clock = os.environ.get("CLOCK", "loop")
     measure = steps_timed if clock == "loop" else timed
+    if clock == "loop" and (steps % 10 or few % 10):
+        sys.exit("CLOCK=loop: STEPS and FEW must be multiples of 10 (the monitor's line of 100 % comes at a tenth step)")
     tmp = tempfile.mkdtemp()
     run = os.path.join(tmp, "a", "b", "run")  # the work files go to tmp/a/work
     os.makedirs(run)
