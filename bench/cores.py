@@ -30,6 +30,8 @@ from timing import spread, steps_timed, timed  # noqa: E402
 
 def main():
     exes = [os.path.abspath(e) for e in sys.argv[1:]]
+    if not exes:
+        sys.exit(__doc__)
     n = os.environ.get("N", "60")
     sets = os.environ.get("SETS", "0 0-3").split()
     steps, few = int(os.environ.get("STEPS", "100")), int(os.environ.get("FEW", "10"))
