@@ -78,7 +78,7 @@ void SAVECASE(const fileio::Path& workdir, int icase) {
   const std::string name = "Case" + std::to_string(icase);
   // The working directory ends in a separator; one more precedes the folder.
   const std::string folder = workdir.trim() + "/" + name;
-  if (!platform::fileExists(folder) && !platform::makeDir(folder)) {
+  if (!platform::makeDir(folder) && !platform::fileExists(folder)) {  // there before, or made meanwhile
     std::string padded = name;
     if (padded.size() < 7) padded.resize(7, ' ');
     const std::string text = padded + (ro ? ": Nu pot crea Directoriul de salvare" : ": Not Able to Create Save Directory");

@@ -224,7 +224,8 @@ std::string workRoot() {
   const std::string exe = M().EXEDIR.trim();
   std::string root = prefix(exe, lastSlash(exe)) + "work";
   while (!platform::fileExists(root)) {
-    if (create(root)) break;
+    // A run started with this one may have made it meanwhile.
+    if (create(root) || platform::fileExists(root)) break;
     root = askAnother(tr(" * Unable to create first \"Directory\\WORK\":", " * Nu pot crea primul \"Director\\WORK\":"),
                       root,
                       tr(" Input another working directory (full path):",
@@ -268,12 +269,13 @@ void MKWORKDIR(const std::string& name, Path& workdir) {
   std::string dir = fitting(root + "/" + name + "/", DIRLEN, "The working directory");
   const char* status = nullptr;
   for (;;) {
-    if (platform::fileExists(dir)) {
-      status = tr(" (exists)", " (exista)");
-      break;
-    }
     if (create(dir)) {
       status = tr(" (created)", " (creat)");
+      break;
+    }
+    // There before, or made meanwhile by a run started with this one.
+    if (platform::fileExists(dir)) {
+      status = tr(" (exists)", " (exista)");
       break;
     }
     dir = askAnother(tr(" * Unable to create working directory: ", " * Nu pot crea directoriul de lucru: "), dir,
