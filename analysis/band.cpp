@@ -234,12 +234,12 @@ void BANDSOLVE(Vec1<REAL>& RHS, const Mat2<REAL>& BAND) {
     const REAL* R = row(i);
     if (i > 2) prefetchPlaces(row(i - 2), MB);
     const int cmax = std::min(MB, NEQ - i + 1);
-    x[i - 1] = backValue(x[i - 1], R, x + i, xd.data() + i, cmax - 1);
+    x[i - 1] = backValue(x[i - 1], R, x + i, xd.data() + i, cmax - 1, k);
     xd[static_cast<std::size_t>(i - 1)] = static_cast<double>(x[i - 1]);
   }
 }
 
-REAL backValue(REAL xi, const REAL* R, const REAL* x, const double* xd, int n) {
+REAL backValue(REAL xi, const REAL* R, const REAL* x, const double* xd, int n, const bandforms::Kernels& k) {
   const auto value = [&](double S) {
     return static_cast<REAL>((static_cast<double>(xi) - S) / static_cast<double>(R[0]));
   };
@@ -253,7 +253,7 @@ REAL backValue(REAL xi, const REAL* R, const REAL* x, const double* xd, int n) {
   // last, so that the others need not wait for it.
   if (n >= QUICK_TERMS) {
     double t = 0.0, a = 0.0;
-    bandforms::kernels().productSums(R + 2, xd + 1, n - 1, t, a);
+    k.productSums(R + 2, xd + 1, n - 1, t, a);
     const double p = static_cast<double>(R[1]) * xd[0];
     t = t + p;
     a = a + std::fabs(p);

@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 
+#include "analysis/bandforms.h"
 #include "analysis/bandkernel.h"
 #include "analysis/pattern.h"
 #include "model/model.h"
@@ -28,9 +29,9 @@ void BANDSOLVE(model::Vec1<REAL>& RHS, const model::Mat2<REAL>& BAND);
 // The unknown of a row of the back substitution: (xi - S) / R[0] in double,
 // rounded to a float, S the sum of R[c]*x[c-1] for c = 1..n in double and in
 // the order of c. xd holds x[0..n-1] in double. Rows of QUICK_TERMS terms
-// or more first try their products summed side by side.
+// or more first try their products summed side by side, with k's kernels.
 constexpr int QUICK_TERMS = 16;
-REAL backValue(REAL xi, const REAL* R, const REAL* x, const double* xd, int n);
+REAL backValue(REAL xi, const REAL* R, const REAL* x, const double* xd, int n, const bandforms::Kernels& k);
 
 // The factorisation kernel: E(row, col), row <= col <= row+MB-1, gives the
 // matrix entries, each called once as it enters the band. Returns 0, or the

@@ -260,7 +260,8 @@ TEST(BackValue, EqualsTheSumInOrderBitForBit) {
       S = S + static_cast<double>(t.R[static_cast<std::size_t>(c)]) *
                   static_cast<double>(t.x[static_cast<std::size_t>(c - 1)]);
     const float want = static_cast<float>((static_cast<double>(t.xi) - S) / static_cast<double>(t.R[0]));
-    const float got = analysis::backValue(t.xi, t.R.data(), t.x.data(), xd.data(), n);
+    const float got =
+        analysis::backValue(t.xi, t.R.data(), t.x.data(), xd.data(), n, analysis::bandforms::kernels());
     std::uint32_t a, b;
     std::memcpy(&a, &got, sizeof a);
     std::memcpy(&b, &want, sizeof b);
