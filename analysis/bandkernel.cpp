@@ -587,7 +587,7 @@ class Ways {
 
   Way pick(int NEQ, int MB) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (NEQ != s_.NEQ || MB != s_.MB) s_ = Size{NEQ, MB};
+    if (NEQ != s_.NEQ || MB != s_.MB) s_ = Size(NEQ, MB);
     ++s_.count;
     for (int w = 0; w < N; ++w)
       if (s_.runs[w] == 0 || s_.count >= s_.retry[w]) return static_cast<Way>(w + 1);
@@ -618,10 +618,11 @@ class Ways {
   // The times of the ways for bands of one size (smoothed over their last
   // runs), and when each is tried again.
   struct Size {
-    int NEQ = 0, MB = 0;
+    explicit Size(int NEQ = 0, int MB = 0) : NEQ(NEQ), MB(MB) { std::fill(wait, wait + N, FIRST_WAIT); }
+    int NEQ, MB;
     long count = 0;
     double time[N] = {};
-    long runs[N] = {}, retry[N] = {}, wait[N] = {FIRST_WAIT, FIRST_WAIT, FIRST_WAIT, FIRST_WAIT};
+    long runs[N] = {}, retry[N] = {}, wait[N];  // FIRST_WAIT for every way at first
     int best() const {
       int b = 0;
       for (int w = 1; w < N; ++w)
