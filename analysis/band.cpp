@@ -203,7 +203,8 @@ void BANDSOLVE(Vec1<REAL>& RHS, const Mat2<REAL>& BAND) {
   const int NEQ = m.NEQ, MB = m.MB;
   if (NEQ <= 0 || MB < 1) return;
   const bandforms::Kernels& k = bandforms::kernels();
-  if (poolSolves(NEQ, MB)) return pooledBandSolve(RHS.data(), BAND.data(), NEQ, MB, k, platform::pool());
+  if (poolSolves(NEQ, MB))
+    return pooledBandSolve(RHS.data(), BAND.data(), NEQ, MB, k, platform::pool(), SOLVE_THREADS);
   bandSolveAlone(RHS.data(), BAND.data(), NEQ, MB, k);
 }
 

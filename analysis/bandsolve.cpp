@@ -194,7 +194,7 @@ bool poolSolves(int NEQ, int MB) {
 }
 
 void pooledBandSolve(REAL* x, const REAL* band, int NEQ, int MB, const bandforms::Kernels& k,
-                     platform::Pool& pool) {
+                     platform::Pool& pool, int threads) {
   // The unknowns in places whose panels begin on cache lines, so that no
   // two threads write one line.
   std::vector<REAL> xs(static_cast<std::size_t>(NEQ) + LINE);
@@ -203,7 +203,7 @@ void pooledBandSolve(REAL* x, const REAL* band, int NEQ, int MB, const bandforms
   std::copy(x, x + NEQ, xa);
   PooledSolve solve(xa, lineStart(xds.data()), band, NEQ, MB, k);
   const auto part = [&](int, int) { solve.part(); };
-  platform::Pool::Job job(pool, 0, pool.threads(), part);
+  platform::Pool::Job job(pool, 0, std::min(threads, pool.threads()), part);
   job.wait();
   std::copy(xa, xa + NEQ, x);
 }

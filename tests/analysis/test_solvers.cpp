@@ -243,7 +243,7 @@ TEST_F(Solvers, PooledBandSolveOnAllCoresEqualsTheEliminationAsWritten) {
       RandomSystem sys(c.neq, c.mb, c.specials, rng);
       const auto& k = analysis::bandforms::kernels();
       std::vector<float> x = sys.x;
-      analysis::pooledBandSolve(x.data(), sys.band.data(), c.neq, c.mb, k, pool);
+      analysis::pooledBandSolve(x.data(), sys.band.data(), c.neq, c.mb, k, pool, threads);
       analysis::bandSolveAlone(sys.x.data(), sys.band.data(), c.neq, c.mb, k);
       expectSameBits(x.data(), sys.x,
                      std::to_string(threads) + " threads, " + std::to_string(c.neq) + " " + std::to_string(c.mb));
