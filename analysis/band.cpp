@@ -9,7 +9,6 @@
 #include "analysis/assembly.h"
 #include "analysis/bandforms.h"
 #include "analysis/bandkernel.h"
-#include "analysis/bandsolve.h"
 #include "fileio/fileio.h"
 #include "model/steps.h"
 #include "reports/helpers.h"
@@ -149,11 +148,6 @@ void prefetchPlaces(const REAL* p, int n) {
   for (int k = 0; k < n; k += LINE) __builtin_prefetch(p + k, 0, 3);
 }
 
-// An unknown of the back substitution from the sum S of its products.
-REAL backOf(REAL xi, REAL pivot, double S) {
-  return static_cast<REAL>((static_cast<double>(xi) - S) / static_cast<double>(pivot));
-}
-
 }  // namespace
 
 int BANDIDX(const int& r, const int& c) { return (r - 1) * (2 * M().MB - r + 2) / 2 + c; }
@@ -202,15 +196,12 @@ void BANDSOLVE(Vec1<REAL>& RHS, const Mat2<REAL>& BAND) {
   const auto& m = M();
   const int NEQ = m.NEQ, MB = m.MB;
   if (NEQ <= 0 || MB < 1) return;
-  const bandforms::Kernels& k = bandforms::kernels();
-  if (poolSolves(NEQ, MB))
-    return pooledBandSolve(RHS.data(), BAND.data(), NEQ, MB, k, platform::pool(), SOLVE_THREADS);
-  bandSolveAlone(RHS.data(), BAND.data(), NEQ, MB, k);
-}
-
-void bandSolveAlone(REAL* x, const REAL* band, int NEQ, int MB, const bandforms::Kernels& k) {
+  REAL* x = RHS.data();  // x[i-1] is RHS(i)
   // R[c-1] is BAND(c, i).
-  const auto row = [&](int i) { return band + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(MB); };
+  const auto row = [&](int i) {
+    return BAND.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(MB);
+  };
+  const bandforms::Kernels& k = bandforms::kernels();
   // Row i: x(i) divided by the pivot, then eliminated from the later
   // unknowns of the row's band, x(i+c-1) - x(i)*R(c) where R(c) is not an
   // exact zero, for the n unknowns after x(i).
@@ -221,9 +212,21 @@ void bandSolveAlone(REAL* x, const REAL* band, int NEQ, int MB, const bandforms:
   };
   constexpr int G = bandforms::ELIM;
   int i = 1;
+  // Rows in blocks of G: each row eliminated in turn from the unknowns of the
+  // block's own rows, then every unknown that all of them reach takes their
+  // eliminations together, in the order of the rows, and the few beyond the
+  // first row's band those of the others, row after row. Every unknown
+  // takes the same eliminations in the same order as row after row, and is
+  // loaded and stored once for the block, not once a row.
   for (; MB > G && i + G - 1 <= NEQ - 1; i += G) {
     if (i + 3 * G - 1 <= NEQ) prefetchPlaces(row(i + 2 * G), G * MB);  // the G rows follow one another
-    eliminateBlock(x, band, MB, i, NEQ, k);
+    for (int a = i; a < i + G; ++a) eliminateRow(a, i + G - 1 - a);
+    const int all = std::min(i + MB - 1, NEQ);  // the last unknown that row i reaches
+    k.eliminateRows(x + i - 1, row(i) + G, MB - 1, x + i + G - 1, all - (i + G - 1));
+    for (int a = i + 1; a < i + G; ++a) {
+      const int reach = std::min(a + MB - 1, NEQ);
+      k.eliminate(x[a - 1], row(a) + all - a + 1, x + all, reach - all);
+    }
   }
   for (; i <= NEQ - 1; ++i) eliminateRow(i, std::min(MB, NEQ - i + 1) - 1);
   std::vector<double> xd(static_cast<std::size_t>(NEQ));  // the unknowns found, in double
@@ -236,46 +239,29 @@ void bandSolveAlone(REAL* x, const REAL* band, int NEQ, int MB, const bandforms:
   }
 }
 
-void eliminateBlock(REAL* x, const REAL* band, int MB, int i, int last, const bandforms::Kernels& k) {
-  constexpr int G = bandforms::ELIM;
-  const auto row = [&](int r) { return band + static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(MB); };
-  for (int a = i; a < i + G; ++a) {
-    x[a - 1] = x[a - 1] / row(a)[0];
-    k.eliminate(x[a - 1], row(a) + 1, x + a, i + G - 1 - a);
-  }
-  const int all = std::min(i + MB - 1, last);  // the last unknown that row i reaches
-  k.eliminateRows(x + i - 1, row(i) + G, MB - 1, x + i + G - 1, all - (i + G - 1));
-  for (int a = i + 1; a < i + G; ++a) {
-    const int reach = std::min(a + MB - 1, last);
-    k.eliminate(x[a - 1], row(a) + all - a + 1, x + all, reach - all);
-  }
-}
-
 REAL backValue(REAL xi, const REAL* R, const REAL* x, const double* xd, int n, const bandforms::Kernels& k) {
-  // The product of the unknown just found is added last, so that the
-  // others need not wait for it.
-  if (n >= QUICK_TERMS) {
-    double t = 0.0, a = 0.0;
-    k.productSums(R + 2, xd + 1, n - 1, t, a);
-    const double p = static_cast<double>(R[1]) * xd[0];
-    return backFromSums(xi, R, x, n, t + p, a + std::fabs(p));
-  }
-  return backOf(xi, R[0], laterSum(R + 1, x, n));
-}
-
-REAL backFromSums(REAL xi, const REAL* R, const REAL* x, int n, double t, double a) {
-  const auto value = [&](double S) { return backOf(xi, R[0], S); };
+  const auto value = [&](double S) {
+    return static_cast<REAL>((static_cast<double>(xi) - S) / static_cast<double>(R[0]));
+  };
   // value is monotone in S (every rounding is, and R[0] is a constant); so
   // where it gives one float, not a zero (whose sign could differ), at both
   // ends of an interval that holds the sum in the order of c, that float is
   // the unknown. The products are exact, so the sums of any two orders
   // differ by at most 2(n-1)u times the sum of their magnitudes (u the unit
   // roundoff of double); e is more than twice that, the roundings of a, e
-  // and t +- e included.
-  if (a == 0.0) return value(0.0);  // every product a zero: the sum is +0
-  const double e = (a * static_cast<double>(n + 2) + std::fabs(t)) * 0x1p-50;
-  const REAL lo = value(t + e), hi = value(t - e);
-  if (lo == hi && lo != 0.0f && std::isfinite(lo)) return lo;
+  // and t +- e included. The product of the unknown just found is added
+  // last, so that the others need not wait for it.
+  if (n >= QUICK_TERMS) {
+    double t = 0.0, a = 0.0;
+    k.productSums(R + 2, xd + 1, n - 1, t, a);
+    const double p = static_cast<double>(R[1]) * xd[0];
+    t = t + p;
+    a = a + std::fabs(p);
+    if (a == 0.0) return value(0.0);  // every product a zero: the sum is +0
+    const double e = (a * static_cast<double>(n + 2) + std::fabs(t)) * 0x1p-50;
+    const REAL lo = value(t + e), hi = value(t - e);
+    if (lo == hi && lo != 0.0f && std::isfinite(lo)) return lo;
+  }
   return value(laterSum(R + 1, x, n));
 }
 

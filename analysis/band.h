@@ -25,17 +25,6 @@ void BANDFACT(const int& KREC, float& STATUS, model::Mat2<REAL>& BAND, Assembly&
 void MASSFACT(float& STATUS, model::Mat2<REAL>& BAND, const Assembly& a);
 // Solves with a factor made by BANDFACT: RHS in, solution out.
 void BANDSOLVE(model::Vec1<REAL>& RHS, const model::Mat2<REAL>& BAND);
-// The same on the calling thread alone, x[i-1] the unknown i, row i of the
-// factor at band + (i-1)*MB. NEQ >= 1, MB >= 1.
-void bandSolveAlone(REAL* x, const REAL* band, int NEQ, int MB, const bandforms::Kernels& k);
-// The forward elimination of the ELIM rows from i (i + ELIM - 1 <= last,
-// MB > ELIM): each row divided by its pivot and eliminated in turn from the
-// unknowns of the block's own rows, then every unknown up to `last` that all
-// of them reach takes their eliminations together, in the order of the rows,
-// and the few beyond the first row's band those of the others, row after
-// row. Every unknown takes the same eliminations in the same order as row
-// after row, and is loaded and stored once for the block, not once a row.
-void eliminateBlock(REAL* x, const REAL* band, int MB, int i, int last, const bandforms::Kernels& k);
 
 // The unknown of a row of the back substitution: (xi - S) / R[0] in double,
 // rounded to a float, S the sum of R[c]*x[c-1] for c = 1..n in double and in
@@ -43,10 +32,6 @@ void eliminateBlock(REAL* x, const REAL* band, int MB, int i, int last, const ba
 // or more first try their products summed side by side, with k's kernels.
 constexpr int QUICK_TERMS = 16;
 REAL backValue(REAL xi, const REAL* R, const REAL* x, const double* xd, int n, const bandforms::Kernels& k);
-// The same unknown from t, the sum of all its n products in any order, and
-// a, that of their magnitudes (n >= QUICK_TERMS): the float they prove, or
-// the one of the sum in order.
-REAL backFromSums(REAL xi, const REAL* R, const REAL* x, int n, double t, double a);
 
 // The factorisation kernel: E(row, col), row <= col <= row+MB-1, gives the
 // matrix entries, each called once as it enters the band. Returns 0, or the

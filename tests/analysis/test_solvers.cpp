@@ -9,11 +9,9 @@
 #include <limits>
 #include <map>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "analysis/band.h"
-#include "analysis/bandsolve.h"
 #include "analysis/dense.h"
 #include "tests/analysis/twobar.h"
 
@@ -169,44 +167,16 @@ void plainSolve(std::vector<float>& x, const Mat2<float>& BAND, int NEQ, int MB)
   }
 }
 
-// A factor and a right-hand side of random values, with exact and negative
-// zeros in both; with `specials` also a tiny pivot that makes an infinite
-// unknown (whose product with a skipped zero would be not a number), and
-// not-a-number entries.
-struct RandomSystem {
-  RandomSystem(int neq, int mb, bool specials, std::mt19937& rng) : band(mb, neq), x(neq) {
-    std::uniform_real_distribution<float> u(-2.0f, 2.0f);
-    std::uniform_int_distribution<int> pick(0, 5);
-    const float inf = std::numeric_limits<float>::infinity();
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float special[] = {0.0f, -0.0f, 0.0f, -0.0f, inf, nan};
-    for (int i = 1; i <= neq; ++i) {
-      band(1, i) = 1.0f + std::fabs(u(rng));
-      for (int k = 2; k <= mb; ++k) band(k, i) = pick(rng) < 3 ? special[pick(rng) % 4] : u(rng);
-      x[i - 1] = pick(rng) < 2 ? special[pick(rng) % 4] : u(rng);
-    }
-    if (specials) {
-      x[0] = 1e30f, band(1, 1) = 1e-30f;
-      band(2, 1) = 0.0f;
-      x[neq / 2] = nan;
-      band(2, neq / 2) = special[5];
-    }
-  }
-  Mat2<float> band;
-  std::vector<float> x;
-};
-
-void expectSameBits(const float* got, const std::vector<float>& want, const std::string& what) {
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    std::uint32_t a, b;
-    std::memcpy(&a, &got[i], sizeof a);
-    std::memcpy(&b, &want[i], sizeof b);
-    EXPECT_EQ(a, b) << what << " unknown " << i + 1;
-  }
-}
-
+// Exact and negative zeros in the factor and the right-hand side, a tiny
+// pivot that makes an infinite unknown (whose product with a skipped zero
+// would be not a number), and not-a-number entries.
 TEST_F(Solvers, BandSolveEqualsTheEliminationAsWrittenBitForBit) {
   std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(-2.0f, 2.0f);
+  std::uniform_int_distribution<int> pick(0, 5);
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float special[] = {0.0f, -0.0f, 0.0f, -0.0f, inf, nan};
   const struct {
     int neq, mb;
     bool specials;
@@ -215,38 +185,28 @@ TEST_F(Solvers, BandSolveEqualsTheEliminationAsWrittenBitForBit) {
   for (const auto& c : cases) {
     auto& m = model::M();
     m.NEQ = c.neq, m.MB = c.mb;
-    RandomSystem sys(c.neq, c.mb, c.specials, rng);
+    Mat2<float> band(c.mb, c.neq);
+    std::vector<float> x(c.neq);
+    for (int i = 1; i <= c.neq; ++i) {
+      band(1, i) = 1.0f + std::fabs(u(rng));
+      for (int k = 2; k <= c.mb; ++k) band(k, i) = pick(rng) < 3 ? special[pick(rng) % 4] : u(rng);
+      x[i - 1] = pick(rng) < 2 ? special[pick(rng) % 4] : u(rng);
+    }
+    if (c.specials) {
+      x[0] = 1e30f, band(1, 1) = 1e-30f;  // an infinite first unknown
+      band(2, 1) = 0.0f;
+      x[c.neq / 2] = nan;
+      band(2, c.neq / 2) = special[5];
+    }
     Vec1<float> rhs(c.neq);
-    for (int i = 1; i <= c.neq; ++i) rhs(i) = sys.x[i - 1];
-    analysis::BANDSOLVE(rhs, sys.band);
-    plainSolve(sys.x, sys.band, c.neq, c.mb);
-    expectSameBits(rhs.data(), sys.x, std::to_string(c.neq) + " " + std::to_string(c.mb));
-  }
-}
-
-// The solution on the threads of a pool, panel by panel, against that on
-// one thread (which the test above holds to the elimination as written):
-// bands narrower and wider than a panel and than the system, a last panel
-// of one row, and pools of one thread and of more threads than the machine
-// may have.
-TEST_F(Solvers, PooledBandSolveOnAllCoresEqualsTheEliminationAsWritten) {
-  std::mt19937 rng(5);
-  const struct {
-    int neq, mb;
-    bool specials;
-  } cases[] = {{1, 1, false},     {100, 7, true},     {257, 130, false}, {300, 100, true},
-               {200, 300, false}, {700, 64, true},    {1000, 250, false}, {129, 65, true},
-               {90, 3, true}};
-  for (const int threads : {1, 3, 4, 8}) {
-    platform::Pool pool(threads);
-    for (const auto& c : cases) {
-      RandomSystem sys(c.neq, c.mb, c.specials, rng);
-      const auto& k = analysis::bandforms::kernels();
-      std::vector<float> x = sys.x;
-      analysis::pooledBandSolve(x.data(), sys.band.data(), c.neq, c.mb, k, pool, threads);
-      analysis::bandSolveAlone(sys.x.data(), sys.band.data(), c.neq, c.mb, k);
-      expectSameBits(x.data(), sys.x,
-                     std::to_string(threads) + " threads, " + std::to_string(c.neq) + " " + std::to_string(c.mb));
+    for (int i = 1; i <= c.neq; ++i) rhs(i) = x[i - 1];
+    analysis::BANDSOLVE(rhs, band);
+    plainSolve(x, band, c.neq, c.mb);
+    for (int i = 1; i <= c.neq; ++i) {
+      std::uint32_t a, b;
+      std::memcpy(&a, &rhs(i), sizeof a);
+      std::memcpy(&b, &x[i - 1], sizeof b);
+      EXPECT_EQ(a, b) << c.neq << " " << c.mb << " " << i;
     }
   }
 }
