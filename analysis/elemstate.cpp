@@ -1,15 +1,12 @@
 // Element states and the five-segment material law.
 #include "analysis/elemstate.h"
 
-#include <algorithm>
 #include <cmath>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "analysis/assembly.h"
 #include "analysis/entrytools.h"
-#include "analysis/pieces.h"
 #include "platform/platform.h"
 #include "fileio/fileio.h"
 #include "model/steps.h"
@@ -73,12 +70,11 @@ LawStart startOf(const Model& m, int e, const STATEREC& st, const Assembly& a) {
 // step IDT. The law starts from the segment and the reference point of
 // `from`, the state at the end of the previous step, so that the calls of
 // one step do not depend on one another; the segment reached is kept in st.
-// `motion` holds the "u01.unf" records of step IDT. Returns whether the
-// chord is not a number, whose diagnostic (`diagnose`) is the caller's: the
-// state does not depend on it, and nothing here writes, so that elements
-// can be taken on several threads.
-bool newState(const Model& m, int e, int t, int mode, const LawStart& from, const model::NodeStep& motion,
-              STATEREC& st) {
+// `motion` holds the "u01.unf" records of step IDT; the write of a
+// diagnostic first lets `pending` write the records computed before it.
+template <class Pending>
+void updateElement(const Model& m, int e, int t, int mode, const LawStart& from, const model::NodeStep& motion,
+                   Pending& pending, STATEREC& st) {
   const ELEMREC& el = m.ELEMS(e);
   const int n = m.NGL;
   const REAL* xi = motion.node(el.IN);  // the displacements lead each record
@@ -89,6 +85,11 @@ bool newState(const Model& m, int e, int t, int mode, const LawStart& from, cons
   for (int k = 0; k < n; ++k) {
     c[k] = quot(dbl(xj[k]) - dbl(xi[k]), dbl(el.L0)) + dbl(el.COS0(k + 1));
     q += c[k] * c[k];
+  }
+  if (std::isnan(q)) {
+    pending.write(e - 1);
+    fileio::write(DIAG, {e});
+    fileio::write(DIAG, {std::span<const REAL>(xi, n), std::span<const REAL>(xj, n)});
   }
   const double root = std::sqrt(q);
   const REAL lam = static_cast<REAL>(root);
@@ -115,16 +116,6 @@ bool newState(const Model& m, int e, int t, int mode, const LawStart& from, cons
     st.SIGREF = st.SIG;
   }
   st.LAMBDA = lam;
-  return std::isnan(q);
-}
-
-// The diagnostic of element e whose chord is not a number: its number and
-// the displacements of its end nodes.
-void diagnose(const Model& m, int e, const model::NodeStep& motion) {
-  const ELEMREC& el = m.ELEMS(e);
-  const int n = m.NGL;
-  fileio::write(DIAG, {e});
-  fileio::write(DIAG, {std::span<const REAL>(motion.node(el.IN), n), std::span<const REAL>(motion.node(el.FN), n)});
 }
 
 // The "el.unf" records of step IDT that a call has computed: written
@@ -234,30 +225,12 @@ void ELEMSTATE(const int& mode, REAL& status, const Assembly& a) {
   model::readMotionStep(m.IDT, motion);
   PendingStates pending(m);
   const int typed = model::LASTTYPED();
-  // The new states of the typed, unbroken elements whose law start is at
-  // hand first, on several threads where they are many (AHEAD, or NAN_CHORD
-  // where the chord is not a number); the loop in order below then writes
-  // what the states call for.
-  enum : char { IN_ORDER, AHEAD, NAN_CHORD };
-  std::vector<char> ahead(static_cast<std::size_t>(m.NEL) + 1, IN_ORDER);
-  forEachItem(1, std::min(typed, m.NEL), [&](int e) {
-    STATEREC& st = m.STATES(e);
-    if (st.ISEG < 0 || (m.IDT != 0 && a.lawStart(e) == nullptr)) return;  // the start read from the file
-    const bool nan = newState(m, e, model::ELEMTYPE(e), mode, startOf(m, e, st, a), motion, st);
-    ahead[static_cast<std::size_t>(e)] = nan ? NAN_CHORD : AHEAD;
-  });
   int broken = 0;
   for (int e = 1; e <= m.NEL; ++e) {
     if (e > typed) pending.write(e - 1);  // ELEMTYPE ends the run here
     const int t = model::ELEMTYPE(e);
     STATEREC& st = m.STATES(e);
-    char& done = ahead[static_cast<std::size_t>(e)];
-    if (done == IN_ORDER && st.ISEG >= 0 && newState(m, e, t, mode, startOf(m, e, st, a), motion, st))
-      done = NAN_CHORD;
-    if (done == NAN_CHORD) {
-      pending.write(e - 1);
-      diagnose(m, e, motion);
-    }
+    if (st.ISEG >= 0) updateElement(m, e, t, mode, startOf(m, e, st, a), motion, pending, st);
     if (st.ISEG < 0) {
       ++broken;
       if (m.BRKMARK(e) == 0) {

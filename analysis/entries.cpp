@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "analysis/entrytools.h"
-#include "analysis/pieces.h"
 
 namespace analysis {
 
@@ -78,10 +77,10 @@ void makeStiffness(const Model& m, const model::Vec1<STATEREC>& states, bool sup
   // an element are formed together, as stiffTerm forms each.
   static constexpr int DI[PAIRS] = {0, 0, 0, 1, 1, 2}, DJ[PAIRS] = {0, 1, 2, 1, 2, 2};
   out.elem.assign(static_cast<std::size_t>(m.NEL) + 1, Pairs{});
-  forEachItem(1, m.NEL, [&](int e) {
+  for (int e = 1; e <= m.NEL; ++e) {
     const STATEREC& s = states(e);
     Pairs& t = out.elem[static_cast<std::size_t>(e)];
-    if (s.ISEG < 0) return;
+    if (s.ISEG < 0) continue;
     const TermParts parts = termParts(m.ELEMS(e), s);
     double c[MAXDIR] = {};
     for (int d = 0; d < m.NGL; ++d) c[d] = dbl(s.CHORD(d + 1));
@@ -90,10 +89,10 @@ void makeStiffness(const Model& m, const model::Vec1<STATEREC>& states, bool sup
       term[k] = pairTerm(parts, DI[k] == DJ[k] ? 1.0f : 0.0f, c[DI[k]] * c[DJ[k]]);
     for (int k = 0; k < PAIRS; ++k)
       if (DJ[k] < m.NGL) t.t[k] = static_cast<REAL>(term[k]);
-  });
+  }
   // Each pair's sum takes the same single-precision additions as nodeSum.
   out.node.assign(static_cast<std::size_t>(m.NN) + 1, Pairs{});
-  forEachItem(1, m.NN, [&](int n) {
+  for (int n = 1; n <= m.NN; ++n) {
     REAL* sum = out.node[static_cast<std::size_t>(n)].t;
     const NODEREC& nd = m.NODES(n);
     for (int slot = 1; slot <= m.MAX; ++slot) {
@@ -107,12 +106,11 @@ void makeStiffness(const Model& m, const model::Vec1<STATEREC>& states, bool sup
         REAL& x = sum[pairSlot(dI, dJ)];
         x = withSupport(m, {n, dI, n, dJ, 0}, x, supports);
       }
-  });
+  }
   // The negation of a rounded term is the rounding of the negated one.
-  forEachItem(1, m.NEL, [&](int e) {
+  for (int e = 1; e <= m.NEL; ++e)
     if (states(e).ISEG >= 0)
       for (REAL& x : out.elem[static_cast<std::size_t>(e)].t) x = -x;
-  });
 }
 
 void makeMasses(const Model& m, EntryTerms& t) {

@@ -4,11 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <string>
-#include <vector>
 
 #include "analysis/elemstate.h"
-#include "analysis/pieces.h"
 #include "tests/analysis/twobar.h"
 
 namespace {
@@ -23,13 +20,8 @@ class ElemState : public EngineDir {
  protected:
   void SetUp() override {
     EngineDir::SetUp();
-    build(1, 1, 3);
-  }
-  // `cables` cables from node 1 along X to node 2, then `bars` bars along Y
-  // to node 3, at rest; nodes up to NN.
-  static void build(int cables, int bars, int NN) {
     model::Model& m = M();
-    m.NN = NN, m.NEL = cables + bars, m.NGL = 2, m.DT = 0.1f, m.ASKBRK = true;
+    m.NN = 3, m.NEL = 2, m.NGL = 2, m.DT = 0.1f, m.ASKBRK = true;
     const float E[5] = {64, 32, 16, 8, 4}, eps[5] = {0.25f, 0.5f, 1, 1.5f, 2}, sig[5] = {16, 24, 32, 36, 38};
     for (int t = 1; t <= 2; ++t)
       for (int k = 1; k <= 5; ++k) {
@@ -37,23 +29,22 @@ class ElemState : public EngineDir {
         m.STRAIN(t, k) = eps[k - 1], m.STRAIN_(t, k) = -eps[k - 1];
         m.SIGMA(t, k) = sig[k - 1], m.SIGMA_(t, k) = -sig[k - 1];
       }
-    m.LASTEL(1) = cables, m.LASTEL(2) = m.NEL;
+    m.LASTEL(1) = 1, m.LASTEL(2) = 2;
     model::allocElems();
-    for (int e = 1; e <= m.NEL; ++e) {
-      const int d = e <= cables ? 1 : 2;  // the direction
+    for (int e = 1; e <= 2; ++e) {
       model::ELEMREC& el = m.ELEMS(e);
-      el.IN = 1, el.FN = d + 1, el.L0 = 2.0f, el.AREA = 1.0f, el.E0FAC = 1.0f;
-      el.COS0(d) = 1.0f;
+      el.IN = 1, el.FN = e + 1, el.L0 = 2.0f, el.AREA = 1.0f, el.E0FAC = 1.0f;
+      el.COS0(e) = 1.0f;
       model::STATEREC& st = m.STATES(e);
-      st.CHORD(d) = 1.0f, st.ET = 64.0f;
+      st.CHORD(e) = 1.0f, st.ET = 64.0f;
     }
-    m.BRKMARK.allocate(m.NEL, 0);
+    m.BRKMARK.allocate(2, 0);
     model::openU01(fileio::Status::NEW);
     model::openEl(fileio::Status::NEW);
-    for (int e = 1; e <= m.NEL; ++e) model::writeState(0, e, m.STATES(e));
+    for (int e = 1; e <= 2; ++e) model::writeState(0, e, m.STATES(e));
     fileio::open(2, "out.rez", fileio::Status::NEW);
     for (int s = 0; s <= 20; ++s)
-      for (int n = 1; n <= NN; ++n) move(s, n, 0.0f, 0.0f);
+      for (int n = 1; n <= 3; ++n) move(s, n, 0.0f, 0.0f);
   }
   // Element e starts the analysis on segment s with the reference point
   // (lamref, sigref), in STATES and in its step-0 record.
@@ -360,65 +351,6 @@ TEST_F(ElemState, ZeroStretchCarriesNoForce) {
   EXPECT_EQ(s.LAMBDA, 0.0f);
   EXPECT_EQ(s.NAX, 0.0f);
   EXPECT_TRUE(std::isfinite(s.SIG));
-}
-
-// Enough elements to be shared among the pool's threads where the process
-// may use several CPUs, their law starts kept: every state the one of its
-// kind, and what they write in the order of the elements. Cable C ends at
-// node 4, whose motion is not a number; bars B1 < B2 end at nodes 5 and 6,
-// pulled to break.
-TEST_F(ElemState, ManyElementsOnAllCoresTakeTheStatesOfTheFewAndWriteInOrder) {
-  constexpr int K = analysis::SHARED_ITEMS, C = K / 2 + 1, B1 = K + 7, B2 = 2 * K - 3;
-  model::resetModel();
-  build(K, K, 6);
-  model::Model& m = M();
-  m.ELEMS(C).FN = 4, m.ELEMS(B1).FN = 5, m.ELEMS(B2).FN = 6;
-  for (const int b : {B1, B2}) start(b, 3, 34.0f, 1.0f);
-  m.IDT = 1;
-  move(1, 2, 0.5f, 0.0f);  // the cables to the end of segment 1
-  move(1, 4, std::numeric_limits<float>::quiet_NaN(), 0.0f);
-  move(1, 5, 0.0f, 2.0f);
-  move(1, 6, 0.0f, 2.0f);
-  starts.computeLawStarts();
-  typed = {"y"};
-  EXPECT_EQ(run(0), 0.0f);
-  for (int e = 1; e <= m.NEL; ++e) {
-    const model::STATEREC& s = m.STATES(e);
-    if (e == C) {
-      EXPECT_TRUE(std::isnan(s.LAMBDA));
-    } else if (e == B1 || e == B2) {
-      EXPECT_EQ(s.ISEG, -1) << e;
-      EXPECT_EQ(s.SIG, 39.0f) << e;
-      EXPECT_EQ(s.NAX, 0.0f) << e;
-    } else {
-      const bool cable = e <= K;
-      EXPECT_EQ(s.LAMBDA, cable ? 1.25f : 1.0f) << e;
-      EXPECT_EQ(s.ISEG, cable ? 1 : 0) << e;
-      EXPECT_EQ(s.SIG, cable ? 16.0f : 0.0f) << e;
-      EXPECT_EQ(s.NAX, cable ? 16.0f / 1.25f : 0.0f) << e;
-    }
-  }
-  fileio::close(11);
-  const auto diag = lines("fort.11");
-  ASSERT_EQ(diag.size(), 2u);
-  EXPECT_EQ(diag[0], "        " + std::to_string(C));
-  const auto out = output();
-  ASSERT_EQ(count(out, "is broken"), 2);
-  std::vector<std::string> broken;
-  for (const auto& l : out)
-    if (l.find("is broken") != std::string::npos) broken.push_back(l);
-  EXPECT_NE(broken[0].find("Element " + std::to_string(B1) + " "), std::string::npos);
-  EXPECT_NE(broken[1].find("Element " + std::to_string(B2) + " "), std::string::npos);
-  // The records of step 1 hold the states.
-  for (const int e : {1, C - 1, K + 1, B1, 2 * K}) {
-    model::STATEREC r;
-    r.CHORD.allocate(2, 0.0f);
-    model::readState(1, e, r);
-    const model::STATEREC& s = m.STATES(e);
-    EXPECT_EQ(r.LAMBDA, s.LAMBDA) << e;
-    EXPECT_EQ(r.ISEG, s.ISEG) << e;
-    EXPECT_EQ(r.NAX, s.NAX) << e;
-  }
 }
 
 TEST_F(ElemState, NoElementsNothingToDo) {

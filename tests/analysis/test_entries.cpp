@@ -2,45 +2,12 @@
 // values computed by hand from the entry formulas.
 #include <cmath>
 #include <functional>
-#include <optional>
-#include <vector>
 
 #include "analysis/damping.h"
 #include "analysis/entries.h"
-#include "analysis/pieces.h"
-#include "platform/fpmode.h"
 #include "tests/analysis/twobar.h"
 
 namespace {
-
-// A loop of many items on the pool's threads takes every item once, each in
-// the caller's arithmetic mode: with subnormals flushed and with them kept
-// (the pool's threads have one of the two of their own, the mode of the
-// thread that made them).
-TEST(ItemsOnAllCores, EachItemOnceInTheCallersArithmeticMode) {
-  constexpr int N = 3 * analysis::SHARED_ITEMS + 5;
-  volatile float tiny = 1.0E-39f, one = 1.0f;
-  for (const bool flushed : {true, false}) {
-    std::vector<int> times(N + 1, 0);
-    std::vector<float> product(N + 1, -1.0f);
-    {
-      std::optional<platform::SubnormalsFlushed> flush;
-      if (flushed) flush.emplace();
-      analysis::forEachItem(1, N, [&](int i) {
-        ++times[static_cast<std::size_t>(i)];
-        float p = tiny;
-        for (int k = 0; k < 100; ++k) p = tiny * one;  // long enough for the workers to take part
-        product[static_cast<std::size_t>(i)] = p;
-      });
-    }
-    const float want = flushed && platform::flushSubnormals() ? 0.0f : 1.0E-39f;
-    for (int i = 1; i <= N; ++i) {
-      ASSERT_EQ(times[static_cast<std::size_t>(i)], 1) << i;
-      ASSERT_EQ(product[static_cast<std::size_t>(i)], want) << i << (flushed ? " flushed" : " kept");
-    }
-    EXPECT_EQ(times[0], 0);
-  }
-}
 
 using analysis::AERODKIJ;
 using analysis::AEROCIJ;
