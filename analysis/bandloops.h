@@ -119,44 +119,62 @@ inline void eliminateLoop(float xi, const float* __restrict r, float* __restrict
 
 // The sum of the products R[c]*x[c] for c < n, each exact in double (a
 // float times a float), into sum, and that of their magnitudes into mag:
-// in 16 sums side by side, so not in the order of c.
+// in 16 sums side by side (the product of c in sum c % 16, while four
+// remain), then those added pairwise, and the last three or fewer apart:
+// so not in the order of c, and with short chains of additions at the end
+// of a row, which the next row waits on.
 inline void productSumsLoop(const float* R, const double* x, int n, double& sum, double& mag) {
   using F4 = float __attribute__((vector_size(16)));
   using D4 = double __attribute__((vector_size(32)));
   using L4 = long long __attribute__((vector_size(32)));
-  constexpr int V = 4, W = 4 * V;
+  constexpr int W = 16;
   constexpr long long MAG = 0x7fffffffffffffffLL;  // every bit but the sign
   const L4 noSign = {MAG, MAG, MAG, MAG};
-  D4 s[V] = {}, a[V] = {};
+  // Four named sums of each (not an array, which a variable index would
+  // keep in memory, cleared at every call).
+  D4 s0 = {}, s1 = {}, s2 = {}, s3 = {}, a0 = {}, a1 = {}, a2 = {}, a3 = {};
+  const auto four = [&](int c, D4& sk, D4& ak) {  // the products of c..c+3
+    F4 r;
+    D4 y;
+    __builtin_memcpy(&r, R + c, sizeof r);
+    __builtin_memcpy(&y, x + c, sizeof y);
+    const D4 p = __builtin_convertvector(r, D4) * y;
+    sk = sk + p;
+    L4 bits;
+    __builtin_memcpy(&bits, &p, sizeof bits);
+    bits = bits & noSign;  // |p|, not a number kept as not a number
+    D4 m;
+    __builtin_memcpy(&m, &bits, sizeof m);
+    ak = ak + m;
+  };
   int c = 0;
-  for (; c + W <= n; c += W)
-    for (int k = 0; k < V; ++k) {
-      F4 r;
-      D4 y;
-      __builtin_memcpy(&r, R + c + 4 * k, sizeof r);
-      __builtin_memcpy(&y, x + c + 4 * k, sizeof y);
-      const D4 p = __builtin_convertvector(r, D4) * y;
-      s[k] = s[k] + p;
-      L4 bits;
-      __builtin_memcpy(&bits, &p, sizeof bits);
-      bits = bits & noSign;  // |p|, not a number kept as not a number
-      D4 m;
-      __builtin_memcpy(&m, &bits, sizeof m);
-      a[k] = a[k] + m;
-    }
-  double S = 0.0, A = 0.0;
+  for (; c + W <= n; c += W) {
+    four(c, s0, a0);
+    four(c + 4, s1, a1);
+    four(c + 8, s2, a2);
+    four(c + 12, s3, a3);
+  }
+  if (c + 4 <= n) {
+    four(c, s0, a0);
+    c += 4;
+  }
+  if (c + 4 <= n) {
+    four(c, s1, a1);
+    c += 4;
+  }
+  if (c + 4 <= n) {
+    four(c, s2, a2);
+    c += 4;
+  }
+  double St = 0.0, At = 0.0;
   for (; c < n; ++c) {
     const double p = static_cast<double>(R[c]) * x[c];
-    S = S + p;
-    A = A + __builtin_fabs(p);
+    St = St + p;
+    At = At + __builtin_fabs(p);
   }
-  for (int k = 0; k < V; ++k)
-    for (int l = 0; l < 4; ++l) {
-      S = S + s[k][l];
-      A = A + a[k][l];
-    }
-  sum = S;
-  mag = A;
+  const D4 s4 = (s0 + s1) + (s2 + s3), a4 = (a0 + a1) + (a2 + a3);
+  sum = ((s4[0] + s4[1]) + (s4[2] + s4[3])) + St;
+  mag = ((a4[0] + a4[1]) + (a4[2] + a4[3])) + At;
 }
 
 // The eliminations of ELIM rows, each element loaded and stored once.

@@ -121,18 +121,23 @@ TEST_F(KernelForm, EliminationAndDivisionEqualThePlainLoopsBitForBit) {
     k.updateRow(r.data(), -1.25f, u.data(), n);
     for (std::size_t i = 0; i < ref.size(); ++i) ref[i] = ref[i] - r[i] * -1.25f;
     EXPECT_TRUE(sameBits(u, ref)) << "updateRow, n = " << n;
-    // The sums of products side by side: 16 sums, then the rest in order,
-    // then the 16 in order.
+    // The sums of products side by side: 16 sums while four products
+    // remain, added pairwise, then the last three or fewer apart.
     std::vector<double> yd(y0.begin(), y0.end());
     double sum = 7.0, mag = 7.0, S[17] = {}, A[17] = {};
     k.productSums(r.data(), yd.data(), n, sum, mag);
     for (int i = 0; i < n; ++i) {
-      const int lane = i < n / 16 * 16 ? i % 16 : 16;
+      const int lane = i < n / 4 * 4 ? i % 16 : 16;
       const double q = static_cast<double>(r[static_cast<std::size_t>(i)]) * yd[static_cast<std::size_t>(i)];
       S[lane] = S[lane] + q;
       A[lane] = A[lane] + std::fabs(q);
     }
-    for (int l = 0; l < 16; ++l) S[16] = S[16] + S[l], A[16] = A[16] + A[l];
+    const auto pairwise = [](const double* L) {
+      double T[4];
+      for (int l = 0; l < 4; ++l) T[l] = (L[l] + L[4 + l]) + (L[8 + l] + L[12 + l]);
+      return (T[0] + T[1]) + (T[2] + T[3]);
+    };
+    S[16] = pairwise(S) + S[16], A[16] = pairwise(A) + A[16];
     const auto same = [](double a, double b) {
       return std::isnan(a) ? std::isnan(b) : std::memcmp(&a, &b, 8) == 0;
     };
