@@ -652,7 +652,12 @@ Kernels kernelsOf(platform::Isa isa) {
 }
 
 const Kernels& kernels() {
+#if defined(VELKOR_WIDE_EMULATED)
+  // The test build of the wide form in plain lane code runs it on any processor.
+  static const Kernels k = kernelsAvx512();
+#else
   static const Kernels k = kernelsOf(platform::kernelIsa());
+#endif
   return k;
 }
 

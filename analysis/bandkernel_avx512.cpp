@@ -6,7 +6,11 @@
 // stay in registers across the updates of a strip. A group of six rows on
 // one thread takes the updates of all the rows above it the same way, its
 // 24 vectors in registers across all of them.
+#if defined(VELKOR_WIDE_EMULATED)
+#include "tests/analysis/wide_lanes.h"  // the lanes one at a time, for the tests on any processor
+#else
 #include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +21,8 @@
 
 // The functions from here on are built for the form's set (and nothing
 // else in the unit).
-#if defined(__clang__)
+#if defined(VELKOR_WIDE_EMULATED)
+#elif defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx512f,avx512dq,avx512bw,avx512vl,bmi2"))), \
                              apply_to = function)
 #else
@@ -367,7 +372,8 @@ int finishGroup(const Group& g, float& d) {
 
 }  // namespace analysis::bandforms
 
-#if defined(__clang__)
+#if defined(VELKOR_WIDE_EMULATED)
+#elif defined(__clang__)
 #pragma clang attribute pop
 #else
 #pragma GCC pop_options
