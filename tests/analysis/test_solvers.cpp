@@ -203,6 +203,12 @@ TEST_F(Solvers, BandSolveEqualsTheEliminationAsWrittenBitForBit) {
     analysis::BANDSOLVE(rhs, band);
     plainSolve(x, band, c.neq, c.mb);
     for (int i = 1; i <= c.neq; ++i) {
+      // Which of two operands that are not numbers a sum or a product
+      // returns is not fixed by the source: the compiler may swap them,
+      // and does so differently from one optimisation to another. So two
+      // results that are not numbers are equal; every other result is
+      // compared bit for bit.
+      if (std::isnan(rhs(i)) && std::isnan(x[i - 1])) continue;
       std::uint32_t a, b;
       std::memcpy(&a, &rhs(i), sizeof a);
       std::memcpy(&b, &x[i - 1], sizeof b);
