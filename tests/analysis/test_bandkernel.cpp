@@ -3,9 +3,9 @@
 // arithmetic mode of the factorisations (subnormals flushed); bands of
 // POOL_MB and more are reduced on all cores. The tests run with the kernels
 // of the table in use: tests/CMakeLists.txt runs them once more for every
-// form that VELKOR_KERNELS forces, and skips a form the processor cannot run,
-// and once with the wide form built on plain lane operations, which any
-// processor runs.
+// form that VELKOR_KERNELS forces (skipping a form the processor cannot
+// run), and once with the wide form built on plain lane operations, which
+// any processor runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
