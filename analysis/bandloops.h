@@ -154,18 +154,14 @@ inline void productSumsLoop(const float* R, const double* x, int n, double& sum,
     four(c + 8, s2, a2);
     four(c + 12, s3, a3);
   }
-  if (c + 4 <= n) {
-    four(c, s0, a0);
+  const auto fourMore = [&](D4& sk, D4& ak) {  // up to three more fours, each into its own sums
+    if (c + 4 > n) return;
+    four(c, sk, ak);
     c += 4;
-  }
-  if (c + 4 <= n) {
-    four(c, s1, a1);
-    c += 4;
-  }
-  if (c + 4 <= n) {
-    four(c, s2, a2);
-    c += 4;
-  }
+  };
+  fourMore(s0, a0);
+  fourMore(s1, a1);
+  fourMore(s2, a2);
   double St = 0.0, At = 0.0;
   for (; c < n; ++c) {
     const double p = static_cast<double>(R[c]) * x[c];

@@ -23,6 +23,7 @@ namespace widelanes {
 
 using F16 = float __attribute__((vector_size(64)));
 using I16 = std::int32_t __attribute__((vector_size(64)));
+using U16 = std::uint32_t __attribute__((vector_size(64)));
 
 // The bits of a value as another type of the same size.
 template <class To, class From>
@@ -33,6 +34,14 @@ inline To as(const From& v) {
   return t;
 }
 inline bool on(unsigned m, int l) { return ((m >> l) & 1u) != 0; }
+// op on each pair of lanes of a and b, taken as the Lanes' elements.
+template <class Lanes, class T, class Op>
+inline T lanewise(T a, T b, Op op) {
+  const Lanes x = as<Lanes>(a), y = as<Lanes>(b);
+  Lanes r;
+  for (int l = 0; l < 16; ++l) r[l] = op(x[l], y[l]);
+  return as<T>(r);
+}
 
 // Float lanes. Every product and difference is one rounded float
 // operation, as the instruction's.
@@ -58,28 +67,20 @@ WIDE_OP __m512 set1_ps(float u) {
   return as<__m512>(f);
 }
 WIDE_OP __m512 mul_ps(__m512 a, __m512 b) {
-  const F16 x = as<F16>(a), y = as<F16>(b);
-  F16 f;
-  for (int l = 0; l < 16; ++l) f[l] = x[l] * y[l];
-  return as<__m512>(f);
+  return lanewise<F16>(a, b, [](float x, float y) { return x * y; });
 }
 WIDE_OP __m512 sub_ps(__m512 a, __m512 b) {
-  const F16 x = as<F16>(a), y = as<F16>(b);
-  F16 f;
-  for (int l = 0; l < 16; ++l) f[l] = x[l] - y[l];
-  return as<__m512>(f);
-}
-WIDE_OP __m512 mask_sub_ps(__m512 src, __mmask16 k, __m512 a, __m512 b) {
-  const F16 s = as<F16>(src), x = as<F16>(a), y = as<F16>(b);
-  F16 f;
-  for (int l = 0; l < 16; ++l) f[l] = on(k, l) ? x[l] - y[l] : s[l];
-  return as<__m512>(f);
+  return lanewise<F16>(a, b, [](float x, float y) { return x - y; });
 }
 WIDE_OP __m512 mask_mov_ps(__m512 src, __mmask16 k, __m512 a) {
   const F16 s = as<F16>(src), x = as<F16>(a);
   F16 f;
   for (int l = 0; l < 16; ++l) f[l] = on(k, l) ? x[l] : s[l];
   return as<__m512>(f);
+}
+// The difference in every lane, kept in the lanes of the mask only.
+WIDE_OP __m512 mask_sub_ps(__m512 src, __mmask16 k, __m512 a, __m512 b) {
+  return mask_mov_ps(src, k, sub_ps(a, b));
 }
 
 // Integer lanes of 32 bits, wrapping as the instructions do.
@@ -92,40 +93,30 @@ WIDE_OP __m512i set1_epi32(int a) {
   for (int l = 0; l < 16; ++l) i[l] = a;
   return as<__m512i>(i);
 }
-template <class Op>
-inline __m512i lanewise(__m512i a, __m512i b, Op op) {
-  const I16 x = as<I16>(a), y = as<I16>(b);
-  I16 i;
-  for (int l = 0; l < 16; ++l)
-    i[l] = static_cast<std::int32_t>(op(static_cast<std::uint32_t>(x[l]), static_cast<std::uint32_t>(y[l])));
-  return as<__m512i>(i);
-}
 WIDE_OP __m512i add_epi32(__m512i a, __m512i b) {
-  return lanewise(a, b, [](std::uint32_t x, std::uint32_t y) { return x + y; });
+  return lanewise<U16>(a, b, [](std::uint32_t x, std::uint32_t y) { return x + y; });
 }
 WIDE_OP __m512i sub_epi32(__m512i a, __m512i b) {
-  return lanewise(a, b, [](std::uint32_t x, std::uint32_t y) { return x - y; });
+  return lanewise<U16>(a, b, [](std::uint32_t x, std::uint32_t y) { return x - y; });
 }
 WIDE_OP __m512i mullo_epi32(__m512i a, __m512i b) {
-  return lanewise(a, b, [](std::uint32_t x, std::uint32_t y) { return x * y; });
+  return lanewise<U16>(a, b, [](std::uint32_t x, std::uint32_t y) { return x * y; });
 }
 WIDE_OP __m512i and_si512(__m512i a, __m512i b) {
-  return lanewise(a, b, [](std::uint32_t x, std::uint32_t y) { return x & y; });
+  return lanewise<U16>(a, b, [](std::uint32_t x, std::uint32_t y) { return x & y; });
 }
 // A count above 31 shifts every bit out.
 WIDE_OP __m512i maskz_sllv_epi32(__mmask16 k, __m512i a, __m512i count) {
-  const I16 x = as<I16>(a), c = as<I16>(count);
-  I16 i = {};
-  for (int l = 0; l < 16; ++l) {
-    const auto n = static_cast<std::uint32_t>(c[l]);
-    if (on(k, l)) i[l] = n > 31 ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(x[l]) << n);
-  }
+  const U16 x = as<U16>(a), c = as<U16>(count);
+  U16 i = {};
+  for (int l = 0; l < 16; ++l)
+    if (on(k, l)) i[l] = c[l] > 31 ? 0u : x[l] << c[l];
   return as<__m512i>(i);
 }
 // The lanes of the mask packed from lane 0 up, the others zero.
 WIDE_OP __m512i maskz_compress_epi32(__mmask16 k, __m512i a) {
-  const I16 x = as<I16>(a);
-  I16 i = {};
+  const U16 x = as<U16>(a);
+  U16 i = {};
   int n = 0;
   for (int l = 0; l < 16; ++l)
     if (on(k, l)) i[n++] = x[l];
@@ -136,18 +127,14 @@ WIDE_OP void storeu_si512(void* p, __m512i v) { std::memcpy(p, &v, 64); }
 WIDE_OP __m512i movm_epi16(std::uint32_t k) {
   std::uint16_t h[32];
   for (int l = 0; l < 32; ++l) h[l] = on(k, l) ? 0xffffu : 0u;
-  __m512i v;
-  std::memcpy(&v, h, sizeof v);
-  return v;
+  return as<__m512i>(h);
 }
 // The low 16 bits of each lane of the mask, the others zero.
 WIDE_OP __m256i maskz_cvtepi32_epi16(__mmask16 k, __m512i a) {
   const I16 x = as<I16>(a);
   std::uint16_t h[16];
   for (int l = 0; l < 16; ++l) h[l] = on(k, l) ? static_cast<std::uint16_t>(x[l]) : 0u;
-  __m256i v;
-  std::memcpy(&v, h, sizeof v);
-  return v;
+  return as<__m256i>(h);
 }
 
 // Lanes of 8 bits in 32 bytes.
