@@ -42,7 +42,8 @@ using UpdateRows = void (*)(const Panel& p, float* x, int b0, int count, int rBe
 // nz[w * ld + c - 1] tells whether U(m, c) is not an exact zero, for the
 // reduced row m with m - 1 = 32*v + b and w = v % planes. ends, offs,
 // tails, takers and keep are the kernel's work places, of MB + 32 places
-// each (keep groupSize times as many), starts and bits of MB / 32 + 3.
+// each (keep groupSize times as many), odd of MB + 33, starts and bits of
+// MB / 32 + 3.
 // endsBand: row a+count-1 is the band's last; end: the end of the band's
 // array. skip: the rows a-skip..a-1 right above the group are left out
 // of `Above` (0 for Finish, which takes every row above). The words of
@@ -65,6 +66,7 @@ struct Group {
   std::uint32_t* bits;
   std::uint8_t* takers;
   std::uint16_t* keep;
+  int* odd;
 };
 
 // Reduces a group: its rows take the updates of the rows above it, in

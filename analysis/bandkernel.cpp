@@ -180,12 +180,14 @@ class Reduction {
           keep(static_cast<std::size_t>(R) * W),
           bits(words),
           takers(W),
+          odd(W + 1),
           entries(static_cast<std::size_t>(MB)) {}
     std::size_t W, words;
     std::vector<int> ends, offs, starts;
     std::vector<std::uint16_t> tails, keep;
     std::vector<std::uint32_t> bits;
     std::vector<std::uint8_t> takers;
+    std::vector<int> odd;
     std::vector<REAL> entries;  // one row's, asked for by row
   };
 
@@ -195,7 +197,7 @@ class Reduction {
     g.MB = MB_;
     g.nz = b.nz.data(), g.ld = b.ld, g.planes = b.planes;
     g.ends = w.ends.data(), g.offs = w.offs.data(), g.tails = w.tails.data(), g.starts = w.starts.data();
-    g.bits = w.bits.data(), g.takers = w.takers.data(), g.keep = w.keep.data();
+    g.bits = w.bits.data(), g.takers = w.takers.data(), g.keep = w.keep.data(), g.odd = w.odd.data();
     return g;
   }
 

@@ -258,26 +258,46 @@ struct AboveKernel {
   // column offset from row a that update t reaches, offs[t] the place of
   // that row's column a from x, bit k of takers[t] tells whether row k
   // takes it; word i of the rows above starts at update starts[i], bits[i]
-  // its rows taken. Returns their number.
+  // its rows taken; odd lists the updates that not every row takes, in
+  // order, then their number. Returns their number.
   static int gather(const Group& g) {
     const int first = g.a - g.back - 1, last = lastAbove(g);  // the rows above, from 0
     const int step = g.MB - 1;
-    int n = 0;
+    int n = 0, odds = 0;
     for (int w = first >> 5; w <= last >> 5; ++w) {
       std::uint32_t m[R];
       const std::uint32_t any = aboveWord<R>(g, w, first, last, m);
       g.starts[w - (first >> 5)] = n;
       g.bits[w - (first >> 5)] = any;
+      std::uint32_t every = any;
+#pragma GCC unroll 8
+      for (int k = 0; k < R; ++k) every &= m[k];
+      const int e0 = g.MB - g.a + 32 * w;
+      if (any == 0) continue;
+      const int lo = __builtin_ctz(any);
+      if (const std::uint32_t run = any >> lo; every == any && (run & (run + 1u)) == 0) {
+        // One run of rows, every row taking each: their places in a row.
+        const int count = ones(any);
+        for (int i = 0; i < count; ++i) {
+          g.ends[n + i] = e0 + lo + i;
+          g.offs[n + i] = (e0 + lo + i - step) * step;
+          g.takers[n + i] = ALL;
+        }
+        n += count;
+        continue;
+      }
       for (std::uint32_t left = any; left != 0; left &= left - 1, ++n) {
         const int b = __builtin_ctz(left);
         unsigned bits = 0;
 #pragma GCC unroll 8
         for (int k = 0; k < R; ++k) bits |= ((m[k] >> b) & 1u) << k;
-        g.ends[n] = g.MB - g.a + 32 * w + b;
-        g.offs[n] = (g.ends[n] - step) * step;
+        g.ends[n] = e0 + b;
+        g.offs[n] = (e0 + b - step) * step;
         g.takers[n] = static_cast<std::uint8_t>(bits);
+        if (bits != ALL) g.odd[odds++] = n;
       }
     }
+    g.odd[odds] = n;
     return n;
   }
 
@@ -291,6 +311,7 @@ struct AboveKernel {
     const int* const ends = g.ends;
     const std::ptrdiff_t step = g.MB - 1;
     const int reach = ends[n - 1];  // the last column offset an update reaches
+    int odd0 = 0;  // the first of the updates that not every row takes, from the strip's runs on
     for (int J = 0; J <= reach; J += STRIP) {
       V acc[R][C];
 #pragma GCC unroll 16
@@ -332,15 +353,41 @@ struct AboveKernel {
           }
         }
       };
+      // Update t on every chunk, by the rows of TAKE only (the bits of the
+      // rows that take it, not all of them): each of those rows as in a
+      // plain update, the others not touched.
+      const auto some = [&]<unsigned TAKE>(int t) {
+        const float* const mu = x + g.offs[t];
+        const float* const ps = mu + J;
+        V u[R];
+#pragma GCC unroll 16
+        for (int k = 0; k < R; ++k)
+          if ((TAKE >> k) & 1u) u[k] = Ops::set1(mu[k]);
+#pragma GCC unroll 16
+        for (int c = 0; c < C; ++c) {
+          const V sv = Ops::load(ps + c * L);
+#pragma GCC unroll 16
+          for (int k = 0; k < R; ++k)
+            if ((TAKE >> k) & 1u) acc[k][c] = Ops::sub(acc[k][c], Ops::mul(sv, u[k]));
+        }
+      };
+      const auto someOf = [&]<unsigned... T>(int t, std::integer_sequence<unsigned, T...>) {
+        const unsigned take = g.takers[t];
+        (void)((take == T + 1 ? (some.template operator()<T + 1>(t), true) : false) || ...);
+      };
       int t = endingBefore(g, n, J);
       const auto ending = [&]<int CC>() {
-        for (const int tEnd = endingBefore(g, n, J + CC * L); t < tEnd; ++t) {
-          const M last = Ops::upTo(ends[t] - J - (CC - 1) * L + 1);
-          if (g.takers[t] == ALL) {
-            apply.template operator()<CC, true, true>(t, last);
-          } else {
-            apply.template operator()<CC, true, false>(t, last);
+        const auto last = [&] { return Ops::upTo(ends[t] - J - (CC - 1) * L + 1); };
+        for (const int tEnd = endingBefore(g, n, J + CC * L); t < tEnd;) {
+          if (g.takers[t] != ALL) {
+            apply.template operator()<CC, true, false>(t, last());
+            ++t;
+            continue;
           }
+          do {
+            apply.template operator()<CC, true, true>(t, last());
+            ++t;
+          } while (t < tEnd && g.takers[t] == ALL);
         }
       };
       ending.template operator()<1>();
@@ -348,16 +395,14 @@ struct AboveKernel {
       if constexpr (C >= 3) ending.template operator()<3>();
       if constexpr (C >= 4) ending.template operator()<4>();
       static_assert(C <= 4, "four chunks at most");
-      // The updates that every row takes come in runs, each through a loop
-      // of its own, so that the accumulators keep their registers.
-      while (t < n) {
-        if (g.takers[t] != ALL) {
-          apply.template operator()<C, false, false>(t++, Ops::all(true));
-          continue;
-        }
-        do {
-          apply.template operator()<C, false, true>(t++, Ops::all(true));
-        } while (t < n && g.takers[t] == ALL);
+      // The updates that every row takes come in runs, each through a
+      // counted loop of its own, so that the accumulators keep their
+      // registers; the others one at a time.
+      while (g.odd[odd0] < t) ++odd0;
+      for (int o = odd0; t < n; ++o) {
+        for (const int stop = g.odd[o]; t < stop; ++t)
+          apply.template operator()<C, false, true>(t, Ops::all(true));
+        if (t < n) someOf(t++, std::make_integer_sequence<unsigned, ALL - 1>{});
       }
 #pragma GCC unroll 16
       for (int k = 0; k < R; ++k)
