@@ -256,10 +256,10 @@ struct AboveKernel {
   // The rows above whose multipliers of the R rows are not all exact
   // zeros (nor beyond their bands), in ascending order: ends[t] is the last
   // column offset from row a that update t reaches, offs[t] the place of
-  // that row's column a from x, bit k of takers[t] tells whether row k
-  // takes it; word i of the rows above starts at update starts[i], bits[i]
-  // its rows taken; odd lists the updates that not every row takes, in
-  // order, then their number. Returns their number.
+  // that row's column a from x; odd lists the updates that not every row
+  // takes, in order, then their number, and for those, bit k of takers[t]
+  // tells whether row k takes it; word i of the rows above starts at
+  // update starts[i], bits[i] its rows taken. Returns their number.
   static int gather(const Group& g) {
     const int first = g.a - g.back - 1, last = lastAbove(g);  // the rows above, from 0
     const int step = g.MB - 1;
@@ -278,10 +278,11 @@ struct AboveKernel {
       if (const std::uint32_t run = any >> lo; every == any && (run & (run + 1u)) == 0) {
         // One run of rows, every row taking each: their places in a row.
         const int count = ones(any);
+        int* __restrict const ends = g.ends + n;
+        int* __restrict const offs = g.offs + n;
         for (int i = 0; i < count; ++i) {
-          g.ends[n + i] = e0 + lo + i;
-          g.offs[n + i] = (e0 + lo + i - step) * step;
-          g.takers[n + i] = ALL;
+          ends[i] = e0 + lo + i;
+          offs[i] = (e0 + lo + i - step) * step;
         }
         n += count;
         continue;
@@ -293,8 +294,9 @@ struct AboveKernel {
         for (int k = 0; k < R; ++k) bits |= ((m[k] >> b) & 1u) << k;
         g.ends[n] = e0 + b;
         g.offs[n] = (e0 + b - step) * step;
+        if (bits == ALL) continue;
         g.takers[n] = static_cast<std::uint8_t>(bits);
-        if (bits != ALL) g.odd[odds++] = n;
+        g.odd[odds++] = n;
       }
     }
     g.odd[odds] = n;
@@ -375,19 +377,20 @@ struct AboveKernel {
         const unsigned take = g.takers[t];
         (void)((take == T + 1 ? (some.template operator()<T + 1>(t), true) : false) || ...);
       };
+      // The updates that every row takes come in runs, each through a
+      // counted loop of its own, so that the accumulators keep their
+      // registers; the others (odd[o] on) one at a time.
       int t = endingBefore(g, n, J);
+      while (g.odd[odd0] < t) ++odd0;
+      int o = odd0;
       const auto ending = [&]<int CC>() {
         const auto last = [&] { return Ops::upTo(ends[t] - J - (CC - 1) * L + 1); };
-        for (const int tEnd = endingBefore(g, n, J + CC * L); t < tEnd;) {
-          if (g.takers[t] != ALL) {
-            apply.template operator()<CC, true, false>(t, last());
-            ++t;
-            continue;
-          }
-          do {
+        for (const int tEnd = endingBefore(g, n, J + CC * L); t < tEnd; ++o) {
+          for (const int stop = least(g.odd[o], tEnd); t < stop; ++t)
             apply.template operator()<CC, true, true>(t, last());
-            ++t;
-          } while (t < tEnd && g.takers[t] == ALL);
+          if (t == tEnd) break;
+          apply.template operator()<CC, true, false>(t, last());
+          ++t;
         }
       };
       ending.template operator()<1>();
@@ -395,11 +398,7 @@ struct AboveKernel {
       if constexpr (C >= 3) ending.template operator()<3>();
       if constexpr (C >= 4) ending.template operator()<4>();
       static_assert(C <= 4, "four chunks at most");
-      // The updates that every row takes come in runs, each through a
-      // counted loop of its own, so that the accumulators keep their
-      // registers; the others one at a time.
-      while (g.odd[odd0] < t) ++odd0;
-      for (int o = odd0; t < n; ++o) {
+      for (; t < n; ++o) {
         for (const int stop = g.odd[o]; t < stop; ++t)
           apply.template operator()<C, false, true>(t, Ops::all(true));
         if (t < n) someOf(t++, std::make_integer_sequence<unsigned, ALL - 1>{});
