@@ -297,6 +297,47 @@ void BM_PeakMulSub(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMulSub)->UseRealTime();
 
+// The instructions of the AVX2 group kernel's update of a whole strip, and
+// nothing else: 3 rows of 3 vectors; per update three multipliers
+// broadcast from a row above, three vectors of its next 24 places loaded,
+// nine multiplies and nine subtracts. The 240 rows above lie 239 places
+// apart, as the band's rows at N = 40 (230 KB: from the second-level
+// cache). The bound of that loop's rate on this processor. Returns a sum
+// of the accumulators, which stay in registers.
+constexpr int MIX_ROWS = 240, MIX_STRIDE = 239, MIX_PASSES = 16;
+[[gnu::target("avx2"), gnu::noinline]] float updateMix256(const float* above) {
+  constexpr int R = 3, C = 3;
+  __m256 acc[R][C];
+  for (int k = 0; k < R; ++k)
+    for (int c = 0; c < C; ++c) acc[k][c] = _mm256_set1_ps(1.0f);
+  for (int pass = 0; pass < MIX_PASSES; ++pass)
+    for (int t = 0; t < MIX_ROWS; ++t) {
+      const float* mu = above + static_cast<std::size_t>(t) * MIX_STRIDE;
+      __m256 u[R];
+      for (int k = 0; k < R; ++k) u[k] = _mm256_broadcast_ss(mu + k);
+      for (int c = 0; c < C; ++c) {
+        const __m256 s = _mm256_loadu_ps(mu + 8 + 8 * c);
+        for (int k = 0; k < R; ++k) acc[k][c] = _mm256_sub_ps(acc[k][c], _mm256_mul_ps(s, u[k]));
+      }
+    }
+  __m256 sum = _mm256_setzero_ps();
+  for (int k = 0; k < R; ++k)
+    for (int c = 0; c < C; ++c) sum = _mm256_add_ps(sum, acc[k][c]);
+  return sum[0];
+}
+
+void BM_UpdateMixAvx2(benchmark::State& state) {
+  if (!__builtin_cpu_supports("avx2")) {
+    state.SkipWithError("no AVX2");
+    return;
+  }
+  const std::vector<float> above(static_cast<std::size_t>(MIX_ROWS) * MIX_STRIDE + 32, 1e-9f);
+  for (auto _ : state) benchmark::DoNotOptimize(updateMix256(above.data()));
+  const double flops = 2.0 * MIX_PASSES * MIX_ROWS * 3 * 3 * 8;
+  state.counters["GFLOPs"] = benchmark::Counter(flops * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_UpdateMixAvx2)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();
