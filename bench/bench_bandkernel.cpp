@@ -302,11 +302,11 @@ BENCHMARK(BM_PeakMulSub)->UseRealTime();
 // broadcast from a row above, three vectors of its next 24 places loaded,
 // nine multiplies and nine subtracts. The 240 rows above lie 239 places
 // apart, as the band's rows at N = 40 (230 KB: from the second-level
-// cache). The bound of that loop's rate on this processor. Returns a sum
-// of the accumulators, which stay in registers.
-constexpr int MIX_ROWS = 240, MIX_STRIDE = 239, MIX_PASSES = 16;
+// cache). The bound of that loop's rate on the processor it runs on.
+// Returns a sum of the accumulators, which stay in registers.
+constexpr int MIX_ROWS = 240, MIX_STRIDE = 239, MIX_PASSES = 16, MIX_R = 3, MIX_C = 3;
 [[gnu::target("avx2"), gnu::noinline]] float updateMix256(const float* above) {
-  constexpr int R = 3, C = 3;
+  constexpr int R = MIX_R, C = MIX_C;
   __m256 acc[R][C];
   for (int k = 0; k < R; ++k)
     for (int c = 0; c < C; ++c) acc[k][c] = _mm256_set1_ps(1.0f);
@@ -333,7 +333,7 @@ void BM_UpdateMixAvx2(benchmark::State& state) {
   }
   const std::vector<float> above(static_cast<std::size_t>(MIX_ROWS) * MIX_STRIDE + 32, 1e-9f);
   for (auto _ : state) benchmark::DoNotOptimize(updateMix256(above.data()));
-  const double flops = 2.0 * MIX_PASSES * MIX_ROWS * 3 * 3 * 8;
+  const double flops = 2.0 * MIX_PASSES * MIX_ROWS * MIX_R * MIX_C * 8;
   state.counters["GFLOPs"] = benchmark::Counter(flops * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_UpdateMixAvx2)->UseRealTime();
