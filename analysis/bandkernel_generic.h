@@ -242,8 +242,10 @@ struct RowsKernel {
 // A group's rows take the updates of the rows above them (see Finish),
 // R rows of C vectors at a time, the accumulators in registers across all
 // the updates of a strip, the updates that end inside it first; every row
-// above loaded serves the R rows. A lane takes an update through a select
-// where not every row of the group takes it.
+// above loaded serves the R rows. The updates that every row takes go in
+// runs; one that not every row takes goes, over whole strips, through the
+// rows that take it only, and where it ends inside a strip through selects
+// of the rows' lanes.
 template <class Ops, int R, int C>
 struct AboveKernel {
   using V = typename Ops::V;
