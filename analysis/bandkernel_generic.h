@@ -323,10 +323,10 @@ struct AboveKernel {
 #pragma GCC unroll 16
         for (int c = 0; c < C; ++c)
           acc[k][c] = Parts::loadPart(x + k * step + J + c * L, k - J - c * L, reach - J - c * L);
-      // Update t on chunks 0..CC-1, the last of them only up to the
-      // update's end (`last`) when TAIL; through selects of the rows' lanes
-      // unless every row takes it (PLAIN).
-      const auto apply = [&]<int CC, bool TAIL, bool PLAIN>(int t, M last) {
+      // Update t, which ends in chunk CC-1 of the strip, on chunks
+      // 0..CC-1, the last of them only up to its end (`last`); through
+      // selects of the rows' lanes unless every row takes it (PLAIN).
+      const auto ending = [&]<int CC, bool PLAIN>(int t, M last) {
         const float* const mu = x + g.offs[t];  // the row above, at column a
         const float* const ps = mu + J;
         V u[R];
@@ -341,13 +341,13 @@ struct AboveKernel {
           // The last chunk of an update is read beyond its end unless the
           // band's array may end there (EDGE).
           const float* const pc = ps + c * L;
-          const V sv = EDGE && TAIL && c == CC - 1 && pc + L > g.end
+          const V sv = EDGE && c == CC - 1 && pc + L > g.end
                            ? Parts::loadPart(pc, 0, static_cast<int>(g.end - pc) - 1)
                            : Ops::load(pc);
 #pragma GCC unroll 16
           for (int k = 0; k < R; ++k) {
             const V next = Ops::sub(acc[k][c], Ops::mul(sv, u[k]));
-            if (TAIL && c == CC - 1) {
+            if (c == CC - 1) {
               acc[k][c] = Ops::select(PLAIN ? last : Ops::both(keep[k], last), next, acc[k][c]);
             } else if constexpr (PLAIN) {
               acc[k][c] = next;
@@ -357,10 +357,9 @@ struct AboveKernel {
           }
         }
       };
-      // Update t on every chunk, by the rows of TAKE only (the bits of the
-      // rows that take it, not all of them): each of those rows as in a
-      // plain update, the others not touched.
-      const auto some = [&]<unsigned TAKE>(int t) {
+      // Update t on every chunk, by the rows of TAKE (bit k for row k)
+      // only, the others not touched.
+      const auto whole = [&]<unsigned TAKE>(int t) {
         const float* const mu = x + g.offs[t];
         const float* const ps = mu + J;
         V u[R];
@@ -375,9 +374,11 @@ struct AboveKernel {
             if ((TAKE >> k) & 1u) acc[k][c] = Ops::sub(acc[k][c], Ops::mul(sv, u[k]));
         }
       };
-      const auto someOf = [&]<unsigned... T>(int t, std::integer_sequence<unsigned, T...>) {
+      // An update that not every row takes, by the rows that take it: one
+      // form of the update for each set of rows.
+      const auto wholeSome = [&]<unsigned... T>(int t, std::integer_sequence<unsigned, T...>) {
         const unsigned take = g.takers[t];
-        (void)((take == T + 1 ? (some.template operator()<T + 1>(t), true) : false) || ...);
+        (void)((take == T + 1 ? (whole.template operator()<T + 1>(t), true) : false) || ...);
       };
       // The updates that every row takes come in runs, each through a
       // counted loop of its own, so that the accumulators keep their
@@ -385,25 +386,24 @@ struct AboveKernel {
       int t = endingBefore(g, n, J);
       while (g.odd[odd0] < t) ++odd0;
       int o = odd0;
-      const auto ending = [&]<int CC>() {
+      const auto endingIn = [&]<int CC>() {
         const auto last = [&] { return Ops::upTo(ends[t] - J - (CC - 1) * L + 1); };
         for (const int tEnd = endingBefore(g, n, J + CC * L); t < tEnd; ++o) {
           for (const int stop = least(g.odd[o], tEnd); t < stop; ++t)
-            apply.template operator()<CC, true, true>(t, last());
+            ending.template operator()<CC, true>(t, last());
           if (t == tEnd) break;
-          apply.template operator()<CC, true, false>(t, last());
+          ending.template operator()<CC, false>(t, last());
           ++t;
         }
       };
-      ending.template operator()<1>();
-      if constexpr (C >= 2) ending.template operator()<2>();
-      if constexpr (C >= 3) ending.template operator()<3>();
-      if constexpr (C >= 4) ending.template operator()<4>();
+      endingIn.template operator()<1>();
+      if constexpr (C >= 2) endingIn.template operator()<2>();
+      if constexpr (C >= 3) endingIn.template operator()<3>();
+      if constexpr (C >= 4) endingIn.template operator()<4>();
       static_assert(C <= 4, "four chunks at most");
       for (; t < n; ++o) {
-        for (const int stop = g.odd[o]; t < stop; ++t)
-          apply.template operator()<C, false, true>(t, Ops::all(true));
-        if (t < n) someOf(t++, std::make_integer_sequence<unsigned, ALL - 1>{});
+        for (const int stop = g.odd[o]; t < stop; ++t) whole.template operator()<ALL>(t);
+        if (t < n) wholeSome(t++, std::make_integer_sequence<unsigned, ALL - 1>{});
       }
 #pragma GCC unroll 16
       for (int k = 0; k < R; ++k)
