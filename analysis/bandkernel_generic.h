@@ -265,6 +265,8 @@ struct AboveKernel {
   static int gather(const Group& g) {
     const int first = g.a - g.back - 1, last = lastAbove(g);  // the rows above, from 0
     const int step = g.MB - 1;
+    // The place, from x, of column a of the row above whose update ends at offset `end`.
+    const auto placeOf = [step](int end) { return (end - step) * step; };
     int n = 0, odds = 0;
     for (int w = first >> 5; w <= last >> 5; ++w) {
       std::uint32_t m[R];
@@ -284,7 +286,7 @@ struct AboveKernel {
         int* __restrict const offs = g.offs + n;
         for (int i = 0; i < count; ++i) {
           ends[i] = e0 + lo + i;
-          offs[i] = (e0 + lo + i - step) * step;
+          offs[i] = placeOf(e0 + lo + i);
         }
         n += count;
         continue;
@@ -295,7 +297,7 @@ struct AboveKernel {
 #pragma GCC unroll 8
         for (int k = 0; k < R; ++k) bits |= ((m[k] >> b) & 1u) << k;
         g.ends[n] = e0 + b;
-        g.offs[n] = (e0 + b - step) * step;
+        g.offs[n] = placeOf(e0 + b);
         if (bits == ALL) continue;
         g.takers[n] = static_cast<std::uint8_t>(bits);
         g.odd[odds++] = n;
