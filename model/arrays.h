@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/memory.h"
+
 namespace model {
 
 template <typename T>
@@ -45,7 +47,7 @@ class Mat2 {
   }
   void release() {
     n1_ = n2_ = 0;
-    std::vector<T>().swap(v_);
+    Store().swap(v_);
   }
   bool allocated() const { return n1_ > 0 || n2_ > 0; }
   int rows() const { return n1_; }
@@ -65,8 +67,11 @@ class Mat2 {
   std::size_t count() const { return v_.size(); }
 
  private:
+  // A band matrix is swept again and again: large arrays are backed by huge
+  // pages where the system has them.
+  using Store = std::vector<T, platform::LargeAllocator<T>>;
   int n1_ = 0, n2_ = 0;
-  std::vector<T> v_;
+  Store v_;
 };
 
 // Fixed 1-based arrays (KEL, IEQ, material tables).

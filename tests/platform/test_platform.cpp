@@ -5,13 +5,16 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
+#include "platform/memory.h"
 #include "platform/platform.h"
 #include "tests/casename.h"
 
@@ -427,6 +430,27 @@ TEST_F(Platform, SoundAndEditorGoThroughHooks) {
   platform::playWav("Wav/IterDone.wav");
   platform::editFileAndWait("b.rez");
   EXPECT_EQ(calls, (std::vector<std::string>{"play Wav/IterDone.wav", "edit b.rez"}));
+}
+
+// Arrays of a block or more come block-aligned and zeroed from their own
+// mapping; smaller ones from the free store. Both hold what is written, and
+// a copy of a large one is large too.
+TEST(LargeArrays, BlocksFromTheThresholdOn) {
+  using Alloc = platform::LargeAllocator<float>;
+  const std::size_t block = platform::BLOCK_BYTES / sizeof(float);
+  for (const std::size_t n : {std::size_t{1}, block - 1, block, block + 1, 5 * block + 7}) {
+    SCOPED_TRACE(n);
+    std::vector<float, Alloc> v(n, 0.0f);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v.data()) % platform::BLOCK_BYTES == 0, n >= block);
+    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<float>(i % 1000);
+    const std::vector<float, Alloc> w = v;
+    EXPECT_TRUE(w == v);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(w.data()) % platform::BLOCK_BYTES == 0, n >= block);
+  }
+  auto* p = static_cast<unsigned char*>(platform::mapBlocks(3 * platform::BLOCK_BYTES - 5));
+  EXPECT_EQ(p[0], 0);
+  EXPECT_EQ(p[3 * platform::BLOCK_BYTES - 1], 0);  // the last block is whole
+  platform::freeBlocks(p, 3 * platform::BLOCK_BYTES - 5);
 }
 
 }  // namespace
