@@ -163,7 +163,7 @@ int reduce(const Band& b, float* U, float& d) {
 }
 
 // The updates that the reduction performs, from its factor.
-double updatesOf(const std::vector<float>& U, int neq, int mb) {
+double updatesOf(const float* U, int neq, int mb) {
   double count = 0.0;
   for (int i = 0; i + 1 < neq; ++i)
     for (int p = 1; p < mb && i + p < neq; ++p)
@@ -175,7 +175,7 @@ double updatesOf(const std::vector<float>& U, int neq, int mb) {
 // calls the entry function at the same places in the same order, alone.
 void BM_BandReduction(benchmark::State& state) {
   const Band& b = bandOf(static_cast<int>(state.range(0)));
-  std::vector<float> U(b.a.size());
+  model::Mat2<float> U(b.mb, b.neq);  // stored as the program stores its band
   const std::function<float(int, int)> E = entriesOf(b);
   float d = 0.0f;
   double whole = 0.0, entries = 0.0;
@@ -197,7 +197,7 @@ void BM_BandReduction(benchmark::State& state) {
     entries += e;
     state.SetIterationTime(w - e);
   }
-  const double flops = 2.0 * updatesOf(U, b.neq, b.mb) * static_cast<double>(state.iterations());
+  const double flops = 2.0 * updatesOf(U.data(), b.neq, b.mb) * static_cast<double>(state.iterations());
   state.counters["NEQ"] = b.neq;
   state.counters["MB"] = b.mb;
   state.counters["GFLOPs"] = flops / (whole - entries) * 1e-9;
@@ -216,7 +216,7 @@ BENCHMARK(BM_BandReduction)->Arg(20)->Arg(40)->Arg(60)->Unit(benchmark::kMillise
 // all cores, or on one thread), the entries included.
 void BM_FastestReduction(benchmark::State& state) {
   const Band& b = bandOf(static_cast<int>(state.range(0)));
-  std::vector<float> U(b.a.size());
+  model::Mat2<float> U(b.mb, b.neq);
   const analysis::ColumnEntries columns = columnsOf(b);
   const analysis::RowEntries rows = rowsOf(b);
   float d = 0.0f;
