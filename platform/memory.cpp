@@ -10,7 +10,11 @@ namespace platform {
 
 namespace {
 
-std::size_t wholeBlocks(std::size_t bytes) { return (bytes + BLOCK_BYTES - 1) / BLOCK_BYTES * BLOCK_BYTES; }
+// The bytes of the whole blocks that hold `bytes`, one block at least.
+std::size_t wholeBlocks(std::size_t bytes) {
+  if (bytes == 0) return BLOCK_BYTES;
+  return (bytes + BLOCK_BYTES - 1) / BLOCK_BYTES * BLOCK_BYTES;
+}
 
 }  // namespace
 

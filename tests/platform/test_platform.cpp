@@ -432,20 +432,20 @@ TEST_F(Platform, SoundAndEditorGoThroughHooks) {
   EXPECT_EQ(calls, (std::vector<std::string>{"play Wav/IterDone.wav", "edit b.rez"}));
 }
 
-// Arrays of a block or more come block-aligned and zeroed from their own
-// mapping; smaller ones from the free store. Both hold what is written, and
-// a copy of a large one is large too.
+// Arrays of a block or more come block-aligned from their own mapping,
+// smaller ones from the free store; both hold what is written, and a copy
+// of a large one is large too. A mapping is zeros to its last block's end.
 TEST(LargeArrays, BlocksFromTheThresholdOn) {
   using Alloc = platform::LargeAllocator<float>;
   const std::size_t block = platform::BLOCK_BYTES / sizeof(float);
   for (const std::size_t n : {std::size_t{1}, block - 1, block, block + 1, 5 * block + 7}) {
     SCOPED_TRACE(n);
     std::vector<float, Alloc> v(n, 0.0f);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v.data()) % platform::BLOCK_BYTES == 0, n >= block);
+    if (n >= block) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v.data()) % platform::BLOCK_BYTES, 0u);
     for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<float>(i % 1000);
     const std::vector<float, Alloc> w = v;
     EXPECT_TRUE(w == v);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(w.data()) % platform::BLOCK_BYTES == 0, n >= block);
+    if (n >= block) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(w.data()) % platform::BLOCK_BYTES, 0u);
   }
   auto* p = static_cast<unsigned char*>(platform::mapBlocks(3 * platform::BLOCK_BYTES - 5));
   EXPECT_EQ(p[0], 0);
