@@ -438,14 +438,17 @@ TEST_F(Platform, SoundAndEditorGoThroughHooks) {
 TEST(LargeArrays, BlocksFromTheThresholdOn) {
   using Alloc = platform::LargeAllocator<float>;
   const std::size_t block = platform::BLOCK_BYTES / sizeof(float);
+  const auto aligned = [](const float* p) {
+    return reinterpret_cast<std::uintptr_t>(p) % platform::BLOCK_BYTES == 0;
+  };
   for (const std::size_t n : {std::size_t{1}, block - 1, block, block + 1, 5 * block + 7}) {
     SCOPED_TRACE(n);
     std::vector<float, Alloc> v(n, 0.0f);
-    if (n >= block) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v.data()) % platform::BLOCK_BYTES, 0u);
+    EXPECT_TRUE(n < block || aligned(v.data()));
     for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<float>(i % 1000);
     const std::vector<float, Alloc> w = v;
     EXPECT_TRUE(w == v);
-    if (n >= block) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(w.data()) % platform::BLOCK_BYTES, 0u);
+    EXPECT_TRUE(n < block || aligned(w.data()));
   }
   auto* p = static_cast<unsigned char*>(platform::mapBlocks(3 * platform::BLOCK_BYTES - 5));
   EXPECT_EQ(p[0], 0);
