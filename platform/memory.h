@@ -42,11 +42,7 @@ struct LargeAllocator {
   }
   template <typename U>
   bool operator==(const LargeAllocator<U>&) const {
-    return true;
-  }
-  template <typename U>
-  bool operator!=(const LargeAllocator<U>&) const {
-    return false;
+    return true;  // any one frees what another took; != follows from it
   }
 };
 
