@@ -124,7 +124,6 @@ inline void eliminateLoop(float xi, const float* __restrict r, float* __restrict
 // so not in the order of c, and with short chains of additions at the end
 // of a row, which the next row waits on.
 inline void productSumsLoop(const float* R, const double* x, int n, double& sum, double& mag) {
-  using F4 = float __attribute__((vector_size(16)));
   using D4 = double __attribute__((vector_size(32)));
   using L4 = long long __attribute__((vector_size(32)));
   constexpr int W = 16;
@@ -134,11 +133,14 @@ inline void productSumsLoop(const float* R, const double* x, int n, double& sum,
   // keep in memory, cleared at every call).
   D4 s0 = {}, s1 = {}, s2 = {}, s3 = {}, a0 = {}, a1 = {}, a2 = {}, a3 = {};
   const auto four = [&](int c, D4& sk, D4& ak) {  // the products of c..c+3
-    F4 r;
+    // Widened element by element: the compiler makes this one conversion
+    // of four lanes, where a vector conversion became two of two and an
+    // insert.
+    const D4 r = {static_cast<double>(R[c]), static_cast<double>(R[c + 1]), static_cast<double>(R[c + 2]),
+                  static_cast<double>(R[c + 3])};
     D4 y;
-    __builtin_memcpy(&r, R + c, sizeof r);
     __builtin_memcpy(&y, x + c, sizeof y);
-    const D4 p = __builtin_convertvector(r, D4) * y;
+    const D4 p = r * y;
     sk = sk + p;
     L4 bits;
     __builtin_memcpy(&bits, &p, sizeof bits);
