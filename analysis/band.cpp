@@ -26,21 +26,35 @@ bool rayleigh(const model::Model& m) { return m.LDAMP && m.IDAMP == 1; }
 // Entry of the effective matrix CM*M + CK*K + CC*C; the mass matrix alone at
 // step 0. The dense path serves the other damping types after step 0. The
 // model, the assembly's terms and the coefficients are taken once for the
-// entries of an assembly.
+// entries of an assembly (a copy of it, local to a loop of entries, keeps
+// them in registers).
 struct EffEntry {
   explicit EffEntry(const model::Model& m, const Assembly& a)
-      : m(m), t(a.terms()), step0(m.IDT == 0), rayl(rayleigh(m)), CM(m.CM), CK(m.CK), CC(m.CC) {}
+      : m(m), t(a.terms()), k(t), step0(m.IDT == 0), damped(rayleigh(m)), CM(m.CM), CK(m.CK), CC(m.CC) {}
   REAL operator()(const EntryPlace& q) const {
-    const REAL mass = massAt(m, q, t);
-    if (step0) return mass;
-    REAL e = CM * mass;
-    const REAL st = stiffAt(m, q, t);
-    if (rayl) return (CK * st + CC * raylAt(m, q, t)) + e;
+    return of([&] { return massAt(m, q, t); }, [&] { return stiffAt(m, q, t); }, [&] { return raylAt(m, q, t); });
+  }
+  // The entry at a place of the pattern by its term place `at`; place()
+  // gives the place where a term is to be evaluated.
+  template <class Place>
+  REAL operator()(int at, const Place& place) const {
+    return of([&] { return massAt(m, at, place, k); }, [&] { return stiffAt(m, at, place, k); },
+              [&] { return raylAt(m, at, place, k); });
+  }
+  // The entry from its parts, each asked for only where it counts.
+  template <class Mass, class Stiff, class Rayl>
+  REAL of(const Mass& mass, const Stiff& stiff, const Rayl& rayl) const {
+    const REAL ms = mass();
+    if (step0) return ms;
+    REAL e = CM * ms;
+    const REAL st = stiff();
+    if (damped) return (CK * st + CC * rayl()) + e;
     return CK * st + e;
   }
   const model::Model& m;
   const EntryTerms* const t;
-  const bool step0, rayl;
+  const KeptTerms k;
+  const bool step0, damped;
   const REAL CM, CK, CC;
 };
 
@@ -62,18 +76,28 @@ int effFactor(const model::Model& m, Mat2<REAL>& BAND, REAL& d, Assembly& a) {
   if (const BandPattern* only = a.leaveOutBeyond(entry)) {
     // The entry (r, c) of a place of column c takes the joining element of
     // the node of r towards that of c, and so does the place of row r.
+    // Each entry by the term place of its place; the place itself only where
+    // a term is to be evaluated.
     const auto column = [&](int c, int k0, int n, REAL* out) {
+      const EffEntry e = eff;
       const int nJ = m.EQMAP(c, 1), dJ = m.EQMAP(c, 2);
       for (int k = k0; k < k0 + n; ++k) {
-        const int r = only->eqs[static_cast<std::size_t>(k)];
-        *out++ = eff({m.EQMAP(r, 1), m.EQMAP(r, 2), nJ, dJ, only->colJoin[static_cast<std::size_t>(k)]});
+        const auto place = [&] {
+          const int r = only->eqs[static_cast<std::size_t>(k)];
+          return EntryPlace{m.EQMAP(r, 1), m.EQMAP(r, 2), nJ, dJ, only->colJoin[static_cast<std::size_t>(k)]};
+        };
+        *out++ = e(only->colTerms[static_cast<std::size_t>(k)], place);
       }
     };
     const RowEntries byRow = [&](int r, int k0, int n, REAL* out) {
+      const EffEntry e = eff;
       const int nI = m.EQMAP(r, 1), dI = m.EQMAP(r, 2);
       for (int k = k0; k < k0 + n; ++k) {
-        const int c = only->eqs[static_cast<std::size_t>(k)];
-        *out++ = eff({nI, dI, m.EQMAP(c, 1), m.EQMAP(c, 2), only->joins[static_cast<std::size_t>(k)]});
+        const auto place = [&] {
+          const int c = only->eqs[static_cast<std::size_t>(k)];
+          return EntryPlace{nI, dI, m.EQMAP(c, 1), m.EQMAP(c, 2), only->joins[static_cast<std::size_t>(k)]};
+        };
+        *out++ = e(only->rowTerms[static_cast<std::size_t>(k)], place);
       }
     };
     row = m.NEQ > 0 && m.MB >= 1 ? fastestBandFactor(column, byRow, m.NEQ, m.MB, BAND.data(), d, *only)

@@ -106,9 +106,7 @@ void NORMVEL(REAL* W, REAL& WN, const REAL* E, const REAL* V, const REAL& L) {
 }
 
 REAL raylAt(const Model& m, const EntryPlace& q, const EntryTerms* t) {
-  if (m.beta_d == 0.0f) return m.alfa_d == 0.0f ? 0.0f : m.alfa_d * massAt(m, q, t);
-  if (m.alfa_d == 0.0f) return m.beta_d * stiff0At(m, q, t);
-  return m.alfa_d * massAt(m, q, t) + m.beta_d * stiff0At(m, q, t);
+  return raylFrom(m, [&] { return massAt(m, q, t); }, [&] { return stiff0At(m, q, t); });
 }
 
 unsigned raylTerms(const Model& m) {

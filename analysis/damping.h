@@ -17,6 +17,21 @@ float STRDKIJ(const int& KREC, const int& I, const int& J);
 // Derivative of the drag forces.
 float AERODKIJ(const int& KREC, const int& I, const int& J);
 
+// The Rayleigh entry from its mass and step-0 stiffness entries, each asked
+// for only where its coefficient is not zero.
+template <class Mass, class Stiff0>
+inline float raylFrom(const model::Model& m, const Mass& mass, const Stiff0& stiff0) {
+  if (m.beta_d == 0.0f) return m.alfa_d == 0.0f ? 0.0f : m.alfa_d * mass();
+  if (m.alfa_d == 0.0f) return m.beta_d * stiff0();
+  return m.alfa_d * mass() + m.beta_d * stiff0();
+}
+// The Rayleigh entry at a place whose term place `at` the caller knows, from
+// the sets kept (place() gives the place where a term is evaluated).
+template <class Place>
+inline float raylAt(const model::Model& m, int at, const Place& place, const KeptTerms& k) {
+  return raylFrom(m, [&] { return massAt(m, at, place, k); }, [&] { return stiff0At(m, at, place, k); });
+}
+
 // The same entries at a place; the Rayleigh entry from the sets of `t` made.
 float raylAt(const model::Model& m, const EntryPlace& q, const EntryTerms* t = nullptr);
 float strAt(const model::Model& m, const EntryPlace& q);

@@ -76,10 +76,11 @@ void makeStiffness(const Model& m, const model::Vec1<STATEREC>& states, bool sup
   // The directions (from 0) of the pairs in slot order: the six terms of
   // an element are formed together, as stiffTerm forms each.
   static constexpr int DI[PAIRS] = {0, 0, 0, 1, 1, 2}, DJ[PAIRS] = {0, 1, 2, 1, 2, 2};
-  out.elem.assign(static_cast<std::size_t>(m.NEL) + 1, Pairs{});
+  out.groups.assign(static_cast<std::size_t>(termGroups(m)), Pairs{});
+  const auto elem = [&](int e) -> Pairs& { return out.groups[static_cast<std::size_t>(elemGroup(m, e))]; };
   for (int e = 1; e <= m.NEL; ++e) {
     const STATEREC& s = states(e);
-    Pairs& t = out.elem[static_cast<std::size_t>(e)];
+    Pairs& t = elem(e);
     if (s.ISEG < 0) continue;
     const TermParts parts = termParts(m.ELEMS(e), s);
     double c[MAXDIR] = {};
@@ -91,14 +92,13 @@ void makeStiffness(const Model& m, const model::Vec1<STATEREC>& states, bool sup
       if (DJ[k] < m.NGL) t.t[k] = static_cast<REAL>(term[k]);
   }
   // Each pair's sum takes the same single-precision additions as nodeSum.
-  out.node.assign(static_cast<std::size_t>(m.NN) + 1, Pairs{});
   for (int n = 1; n <= m.NN; ++n) {
-    REAL* sum = out.node[static_cast<std::size_t>(n)].t;
+    REAL* sum = out.groups[static_cast<std::size_t>(nodeGroup(n))].t;
     const NODEREC& nd = m.NODES(n);
     for (int slot = 1; slot <= m.MAX; ++slot) {
       const int e = nd.INCID(slot);
       if (e == 0) continue;
-      const REAL* t = out.elem[static_cast<std::size_t>(e)].t;
+      const REAL* t = elem(e).t;
       for (int k = 0; k < PAIRS; ++k) sum[k] += t[k];
     }
     for (int dI = 1; dI <= m.NGL; ++dI)
@@ -110,15 +110,16 @@ void makeStiffness(const Model& m, const model::Vec1<STATEREC>& states, bool sup
   // The negation of a rounded term is the rounding of the negated one.
   for (int e = 1; e <= m.NEL; ++e)
     if (states(e).ISEG >= 0)
-      for (REAL& x : out.elem[static_cast<std::size_t>(e)].t) x = -x;
+      for (REAL& x : elem(e).t) x = -x;
 }
 
+// The masses by group; an element's stays +0 unless the mass model shares
+// its distributed mass.
 void makeMasses(const Model& m, EntryTerms& t) {
-  t.mass6.assign(static_cast<std::size_t>(m.NEL) + 1, 0.0f);
+  t.mass.assign(static_cast<std::size_t>(termGroups(m)), 0.0f);
   if (m.IMASS != 0)
-    for (int e = 1; e <= m.NEL; ++e) t.mass6[static_cast<std::size_t>(e)] = elemMass(m, e, 6.0f);
-  t.nodeMass.assign(static_cast<std::size_t>(m.NN) + 1, 0.0f);
-  for (int n = 1; n <= m.NN; ++n) t.nodeMass[static_cast<std::size_t>(n)] = nodeMass(m, n);
+    for (int e = 1; e <= m.NEL; ++e) t.mass[static_cast<std::size_t>(elemGroup(m, e))] = elemMass(m, e, 6.0f);
+  for (int n = 1; n <= m.NN; ++n) t.mass[static_cast<std::size_t>(nodeGroup(n))] = nodeMass(m, n);
 }
 
 // The mass entry evaluated; join() gives the joining element of two nodes.

@@ -38,6 +38,9 @@ inline EntryPlace entryPlace(const model::Model& m, int I, int J, int e) {
 // supports taken off) and of the step-0 states, and the masses. The entries
 // formed from them take the same single-precision sums as those evaluated
 // one by one, so that they have the same bits.
+//
+// The terms go by group: node n in group n, element e in group NN + 1 + e;
+// those of node 0 and element 0 stay +0.
 enum TermSets : unsigned { MASS_TERMS = 1, STIFF_TERMS = 2, STIFF0_TERMS = 4 };
 struct EntryTerms {
   static constexpr int PAIRS = 6;  // the direction pairs of a symmetric term
@@ -45,13 +48,14 @@ struct EntryTerms {
     model::REAL t[PAIRS];
   };
   struct Stiffness {
-    std::vector<Pairs> elem;  // by element, [0] unused; negated, +0 when broken
-    std::vector<Pairs> node;  // by node, [0] unused
+    // By group: an element's negated terms (+0 when broken), a node's sums.
+    std::vector<Pairs> groups;
   };
-  unsigned made = 0;       // the TermSets made
-  Stiffness stiff[2];      // from STATES, from STATES0
-  std::vector<model::REAL> mass6;     // the distributed mass an element shares with its other node, by element
-  std::vector<model::REAL> nodeMass;  // the diagonal mass, by node
+  unsigned made = 0;   // the TermSets made
+  Stiffness stiff[2];  // from STATES, from STATES0
+  // By group: a node's diagonal mass, the distributed mass an element shares
+  // with its other node (+0 unless the mass model shares it).
+  std::vector<model::REAL> mass;
 };
 // Makes the sets `sets` of t from the shared model, the others left out.
 void makeTerms(const model::Model& m, unsigned sets, EntryTerms& t);
@@ -62,21 +66,16 @@ inline int pairSlot(int dI, int dJ) {
   return SLOT[dI - 1][dJ - 1];
 }
 
-// The mass entry at q from the kept masses of t (MASS_TERMS made).
-inline model::REAL keptMass(const model::Model& m, const EntryPlace& q, const EntryTerms& t) {
-  if (q.dI != q.dJ) return 0.0f;
-  if (q.nI == q.nJ) return t.nodeMass[static_cast<std::size_t>(q.nI)];
-  if (m.IMASS == 0 || q.e == 0) return 0.0f;
-  return t.mass6[static_cast<std::size_t>(q.e)];
-}
+// The term groups of the model's nodes and elements, and their number.
+inline int nodeGroup(int n) { return n; }
+inline int elemGroup(const model::Model& m, int e) { return m.NN + 1 + e; }
+inline int termGroups(const model::Model& m) { return m.NN + m.NEL + 2; }
 
-// The stiffness entry at q from one kept set; a NaN there is to be
-// evaluated as written (which NaN it is may depend on the order of the
-// directions).
-inline model::REAL keptStiff(const EntryTerms::Stiffness& s, const EntryPlace& q) {
-  const int slot = pairSlot(q.dI, q.dJ);
-  if (q.nI == q.nJ) return s.node[static_cast<std::size_t>(q.nI)].t[slot];
-  return q.e == 0 ? 0.0f : s.elem[static_cast<std::size_t>(q.e)].t[slot];
+// Where the kept terms of the entry at q are: its group times 8 plus the
+// slot of its directions. One node takes the node's terms, two nodes those
+// of their joining element (element 0, none, has terms of +0).
+inline int termPlace(const model::Model& m, const EntryPlace& q) {
+  return (q.nI == q.nJ ? nodeGroup(q.nI) : elemGroup(m, q.e)) * 8 + pairSlot(q.dI, q.dJ);
 }
 
 // MASSIJ, STIFFIJ and STIFF0IJ at a place, evaluated element by element.
@@ -84,28 +83,64 @@ float massEvaluated(const model::Model& m, const EntryPlace& q);
 float stiffEvaluated(const model::Model& m, const EntryPlace& q);
 float stiff0Evaluated(const model::Model& m, const EntryPlace& q);
 
-// The stiffness entry at q of kept set `which` (0 from STATES, 1 from
-// STATES0), or a NaN where t has not made the set.
-inline model::REAL keptStiffOrNaN(const EntryTerms* t, int which, const EntryPlace& q) {
-  static constexpr unsigned SET[2] = {STIFF_TERMS, STIFF0_TERMS};
-  if (t == nullptr || !(t->made & SET[which])) return std::numeric_limits<model::REAL>::quiet_NaN();
-  return keptStiff(t->stiff[which], q);
+// The sets that an EntryTerms has made, as arrays by group (null for a set
+// not made): taken once for the entries of an assembly, they stand while
+// the terms do.
+struct KeptTerms {
+  explicit KeptTerms(const EntryTerms* t) {
+    if (t == nullptr) return;
+    if (t->made & MASS_TERMS) mass = t->mass.data();
+    if (t->made & STIFF_TERMS) stiff[0] = t->stiff[0].groups.data();
+    if (t->made & STIFF0_TERMS) stiff[1] = t->stiff[1].groups.data();
+  }
+  const model::REAL* mass = nullptr;
+  const EntryTerms::Pairs* stiff[2] = {nullptr, nullptr};  // from STATES, from STATES0
+};
+
+// The mass entry at term place `at` from the kept masses: +0 across two
+// directions.
+inline model::REAL keptMass(const model::REAL* mass, int at) {
+  constexpr unsigned ALONG = 1u << 0 | 1u << 3 | 1u << 5;  // the slots of a direction with itself
+  return (ALONG >> (at & 7)) & 1u ? mass[at >> 3] : 0.0f;
 }
 
-// MASSIJ, STIFFIJ and STIFF0IJ at a place: from the sets of `t` made, else
-// evaluated (inline, so that the assemblies take the kept ones directly).
-// A kept NaN is evaluated as written.
+// The stiffness entry at term place `at` of kept set `which` (0 from
+// STATES, 1 from STATES0), or a NaN where the set is not made. A kept NaN
+// is to be evaluated as written (which NaN it is may depend on the order
+// of the directions).
+inline model::REAL keptStiffOrNaN(const KeptTerms& k, int which, int at) {
+  const EntryTerms::Pairs* groups = k.stiff[which];
+  return groups != nullptr ? groups[at >> 3].t[at & 7] : std::numeric_limits<model::REAL>::quiet_NaN();
+}
+
+// MASSIJ, STIFFIJ and STIFF0IJ at a place whose term place `at` the caller
+// knows (place() gives the place itself where it is to be evaluated): from
+// the sets kept, else evaluated.
+template <class Place>
+inline model::REAL massAt(const model::Model& m, int at, const Place& place, const KeptTerms& k) {
+  return k.mass != nullptr ? keptMass(k.mass, at) : massEvaluated(m, place());
+}
+template <class Place>
+inline model::REAL stiffAt(const model::Model& m, int at, const Place& place, const KeptTerms& k) {
+  const model::REAL s = keptStiffOrNaN(k, 0, at);
+  return std::isnan(s) ? stiffEvaluated(m, place()) : s;
+}
+template <class Place>
+inline model::REAL stiff0At(const model::Model& m, int at, const Place& place, const KeptTerms& k) {
+  const model::REAL s = keptStiffOrNaN(k, 1, at);
+  return std::isnan(s) ? stiff0Evaluated(m, place()) : s;
+}
+
+// The same at a place, from the sets of `t` made (inline, so that the
+// assemblies take the kept ones directly).
 inline model::REAL massAt(const model::Model& m, const EntryPlace& q, const EntryTerms* t = nullptr) {
-  if (t != nullptr && (t->made & MASS_TERMS)) return keptMass(m, q, *t);
-  return massEvaluated(m, q);
+  return massAt(m, termPlace(m, q), [&] { return q; }, KeptTerms(t));
 }
 inline model::REAL stiffAt(const model::Model& m, const EntryPlace& q, const EntryTerms* t = nullptr) {
-  const model::REAL k = keptStiffOrNaN(t, 0, q);
-  return std::isnan(k) ? stiffEvaluated(m, q) : k;
+  return stiffAt(m, termPlace(m, q), [&] { return q; }, KeptTerms(t));
 }
 inline model::REAL stiff0At(const model::Model& m, const EntryPlace& q, const EntryTerms* t = nullptr) {
-  const model::REAL k = keptStiffOrNaN(t, 1, q);
-  return std::isnan(k) ? stiff0Evaluated(m, q) : k;
+  return stiff0At(m, termPlace(m, q), [&] { return q; }, KeptTerms(t));
 }
 
 }  // namespace analysis

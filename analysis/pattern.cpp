@@ -37,13 +37,16 @@ void neighbours(const model::Model& m, const std::vector<std::vector<int>>& eqs,
   out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
-// The joining elements of the places of equation I's list, both ways.
+// The joining elements of the places of equation I's list, both ways, and
+// the term places of their entries.
 void joins(const model::Model& m, int I, const int* J, const int* end, BandPattern& p) {
-  const int nI = m.EQMAP(I, 1);
+  const int nI = m.EQMAP(I, 1), dI = m.EQMAP(I, 2);
   for (; J != end; ++J) {
-    const int nJ = m.EQMAP(*J, 1);
+    const int nJ = m.EQMAP(*J, 1), dJ = m.EQMAP(*J, 2);
     p.joins.push_back(nI == nJ ? 0 : joinElem(m, nI, nJ));
     p.colJoin.push_back(nI == nJ ? 0 : joinElem(m, nJ, nI));
+    p.rowTerms.push_back(termPlace(m, {nI, dI, nJ, dJ, p.joins.back()}));
+    p.colTerms.push_back(termPlace(m, {nJ, dJ, nI, dI, p.colJoin.back()}));
   }
 }
 

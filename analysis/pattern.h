@@ -7,6 +7,7 @@
 #pragma once
 #include <vector>
 
+#include "analysis/entries.h"
 #include "model/model.h"
 
 namespace analysis {
@@ -28,6 +29,9 @@ struct BandPattern : RowPlaces {
   // For the place k, (I, J) with J = eqs[k]: the joining element of the node
   // of J towards the node of I, taken by the entry (J, I).
   std::vector<int> colJoin;
+  // The term places (termPlace) of the entries (I, J) and (J, I) of the
+  // place k, by joins[k] and by colJoin[k].
+  std::vector<int> rowTerms, colTerms;
   // A band place that is no neighbour pair (row, col), row <= col; row 0
   // when every band place is one.
   int zeroRow = 0, zeroCol = 0;

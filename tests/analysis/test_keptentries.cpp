@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include "analysis/assembly.h"
@@ -148,6 +149,35 @@ TEST_P(KeptEntries, EqualTheEntriesEvaluatedOneByOne) {
   EXPECT_EQ(entries(a, true, [&](int r, int c) { return analysis::entryPlace(M(), r, c, rowJoin(r, c)); }), want);
   EXPECT_EQ(entries(a, true, [&](int r, int c) { return a.place(r, c); }), want);
   EXPECT_EQ(entries(a, false, [&](int r, int c) { return a.place(r, c); }), want);  // the pattern alone
+}
+
+// The entries of the pattern's places, both triangles, from the terms kept
+// at the term places of the pattern, as the band factorisation takes them.
+TEST_P(KeptEntries, AtTheTermPlacesEqualTheEntriesEvaluatedOneByOne) {
+  GetParam().change(M());
+  model::Model& m = M();
+  analysis::Assembly a;
+  a.computePattern();
+  const analysis::BandPattern& p = *a.pattern();
+  for (int imass : {0, 1, 2}) {
+    m.IMASS = imass;
+    a.computeTerms(analysis::MASS_TERMS | analysis::STIFF_TERMS | analysis::STIFF0_TERMS);
+    const analysis::KeptTerms kept(a.terms());
+    for (int I = 1; I <= m.NEQ; ++I)
+      for (int k = p.first[I - 1]; k < p.first[I]; ++k) {
+        const int J = p.eqs[k];
+        for (const auto& [r, c, at] : {std::tuple{I, J, p.rowTerms[k]}, std::tuple{J, I, p.colTerms[k]}}) {
+          const EntryPlace q = analysis::entryPlace(m, r, c);
+          const auto place = [&] { return q; };
+          SCOPED_TRACE(testing::Message() << "IMASS " << imass << ", entry (" << r << ", " << c << ")");
+          EXPECT_EQ(bits(analysis::massAt(m, at, place, kept)), bits(analysis::MASSIJ(r, c)));
+          EXPECT_EQ(bits(analysis::stiffAt(m, at, place, kept)), bits(analysis::STIFFIJ(r, c)));
+          EXPECT_EQ(bits(analysis::stiff0At(m, at, place, kept)), bits(analysis::STIFF0IJ(r, c)));
+          EXPECT_EQ(bits(analysis::raylAt(m, at, place, kept)), bits(analysis::RAYLCIJ(r, c)));
+        }
+      }
+    a.freeTerms();
+  }
 }
 
 const float NaN = std::numeric_limits<float>::quiet_NaN();
