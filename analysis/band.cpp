@@ -30,29 +30,23 @@ bool rayleigh(const model::Model& m) { return m.LDAMP && m.IDAMP == 1; }
 // them in registers).
 struct EffEntry {
   explicit EffEntry(const model::Model& m, const Assembly& a)
-      : m(m), t(a.terms()), k(t), step0(m.IDT == 0), damped(rayleigh(m)), CM(m.CM), CK(m.CK), CC(m.CC) {}
+      : m(m), k(a.terms()), step0(m.IDT == 0), damped(rayleigh(m)), CM(m.CM), CK(m.CK), CC(m.CC) {}
   REAL operator()(const EntryPlace& q) const {
-    return of([&] { return massAt(m, q, t); }, [&] { return stiffAt(m, q, t); }, [&] { return raylAt(m, q, t); });
+    return (*this)(termPlace(m, q), [&] { return q; });
   }
-  // The entry at a place of the pattern by its term place `at`; place()
-  // gives the place where a term is to be evaluated.
+  // The entry at a place by its term place `at` (the pattern holds them);
+  // place() gives the place where a term is to be evaluated. Each part is
+  // asked for only where it counts.
   template <class Place>
   REAL operator()(int at, const Place& place) const {
-    return of([&] { return massAt(m, at, place, k); }, [&] { return stiffAt(m, at, place, k); },
-              [&] { return raylAt(m, at, place, k); });
-  }
-  // The entry from its parts, each asked for only where it counts.
-  template <class Mass, class Stiff, class Rayl>
-  REAL of(const Mass& mass, const Stiff& stiff, const Rayl& rayl) const {
-    const REAL ms = mass();
-    if (step0) return ms;
-    REAL e = CM * ms;
-    const REAL st = stiff();
-    if (damped) return (CK * st + CC * rayl()) + e;
+    const REAL mass = massAt(m, at, place, k);
+    if (step0) return mass;
+    REAL e = CM * mass;
+    const REAL st = stiffAt(m, at, place, k);
+    if (damped) return (CK * st + CC * raylAt(m, at, place, k)) + e;
     return CK * st + e;
   }
   const model::Model& m;
-  const EntryTerms* const t;
   const KeptTerms k;
   const bool step0, damped;
   const REAL CM, CK, CC;

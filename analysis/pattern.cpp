@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "analysis/entries.h"
 #include "analysis/entrytools.h"
 #include "model/model.h"
 

@@ -7,7 +7,6 @@
 #pragma once
 #include <vector>
 
-#include "analysis/entries.h"
 #include "model/model.h"
 
 namespace analysis {
